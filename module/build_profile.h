@@ -1,0 +1,169 @@
+// The build matrix: one row per deliverable. A deliverable is named by its
+// release line and target; everything else that differs between builds is a
+// field of its row, and the processing code selects behaviour from those fields
+// with `if constexpr`.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace gatecomp {
+
+enum class Target { Generic, GenericMultiCore, Athlon, Athlon4, Pentium3, Pentium4, K6 };
+
+// x87: every floating-point operation on the x87 unit, no conditional moves, no
+//      SSE instruction.
+// X87Sse: double-precision work on the x87 unit; single-precision maxima,
+//      absolute values and the output guard in first-generation SSE.
+// Sse2: everything in SSE/SSE2 scalar instructions.
+enum class InstructionSet { X87, X87Sse, Sse2 };
+
+// What a call does with the SSE control/status register.
+enum class FpModePolicy { FlushBoth, FlushProbedDaz, FlushOnly, Untouched };
+
+// Which value the stereo entry point compares with gateThreshold.
+enum class StereoGateCompare {
+    Envelope,          // the new envelope itself (unguarded builds)
+    TwiceGuardAtOnce,  // new envelope + 2G, one addition
+    GuardTwice,        // (new envelope + G) + G, two additions
+};
+
+// Outcomes of comparisons that meet a NaN. `Standard` everywhere is the
+// behaviour of release lines 2 and 3; release line 1 deviates per target.
+enum class PeakNan { Replace, Keep };            // peak meters: NaN m stored / held value kept
+enum class LevelNan { Ceiling, Zero };           // NaN lookup level: entry curveSize / entry 0
+enum class GateNan { Open, Floor };              // NaN gate comparison: 1.0 / gateFloorGain
+enum class AppliedGainNan { Propagate, Floor };  // NaN applied gain: NaN / 1e-07
+enum class GainMeterNan { Ignore, Store };       // NaN q or h: nothing / gainMeter = q
+enum class DetectorNan { Propagate, Silent };    // NaN one-channel sample: d = NaN / d = 0
+
+template <class T>
+struct PerFormat {
+    T int16;
+    T float32;
+};
+
+struct NanOutcomes {
+    // Mono entry point.
+    PerFormat<PeakNan> inputPeak{PeakNan::Replace, PeakNan::Replace};
+    PeakNan envelopePeak = PeakNan::Replace;
+    LevelNan level = LevelNan::Ceiling;
+    GateNan gate = GateNan::Open;
+    AppliedGainNan appliedGain = AppliedGainNan::Propagate;
+    GainMeterNan gainMeter = GainMeterNan::Ignore;
+    // Cells where the stereo entry point differs from the mono one.
+    PeakNan stereoInputPeakFloat32 = PeakNan::Replace;  // both of its paths
+    PeakNan stereoPairInputPeakInt16 = PeakNan::Replace;
+    DetectorNan stereoOneChannelDetectorFloat32 = DetectorNan::Propagate;
+};
+
+inline constexpr NanOutcomes kStandardNan{};
+
+// Release line 1, one set per target.
+inline constexpr NanOutcomes kLine1Pentium4Nan{
+    .inputPeak = {PeakNan::Keep, PeakNan::Keep},
+    .envelopePeak = PeakNan::Keep,
+    .level = LevelNan::Ceiling,
+    .gate = GateNan::Floor,
+    .appliedGain = AppliedGainNan::Floor,
+    .gainMeter = GainMeterNan::Ignore,
+    .stereoInputPeakFloat32 = PeakNan::Keep,
+    .stereoPairInputPeakInt16 = PeakNan::Keep,
+    .stereoOneChannelDetectorFloat32 = DetectorNan::Silent,
+};
+inline constexpr NanOutcomes kLine1GenericNan{
+    .inputPeak = {PeakNan::Keep, PeakNan::Replace},
+    .envelopePeak = PeakNan::Keep,
+    .level = LevelNan::Zero,
+    .gate = GateNan::Floor,
+    .appliedGain = AppliedGainNan::Propagate,  // Int16 output is 0 either way
+    .gainMeter = GainMeterNan::Store,
+    .stereoInputPeakFloat32 = PeakNan::Keep,
+    .stereoPairInputPeakInt16 = PeakNan::Replace,
+    .stereoOneChannelDetectorFloat32 = DetectorNan::Propagate,
+};
+inline constexpr NanOutcomes kLine1K6Nan{
+    .inputPeak = {PeakNan::Keep, PeakNan::Keep},
+    .envelopePeak = PeakNan::Keep,
+    .level = LevelNan::Zero,
+    .gate = GateNan::Floor,
+    .appliedGain = AppliedGainNan::Propagate,
+    .gainMeter = GainMeterNan::Ignore,
+    .stereoInputPeakFloat32 = PeakNan::Keep,
+    .stereoPairInputPeakInt16 = PeakNan::Replace,
+    .stereoOneChannelDetectorFloat32 = DetectorNan::Silent,
+};
+inline constexpr NanOutcomes kLine1Athlon4Pentium3Nan{
+    .inputPeak = {PeakNan::Keep, PeakNan::Keep},
+    .envelopePeak = PeakNan::Keep,
+    .level = LevelNan::Zero,
+    .gate = GateNan::Floor,
+    .appliedGain = AppliedGainNan::Floor,
+    .gainMeter = GainMeterNan::Ignore,
+    .stereoInputPeakFloat32 = PeakNan::Keep,
+    .stereoPairInputPeakInt16 = PeakNan::Keep,
+    .stereoOneChannelDetectorFloat32 = DetectorNan::Silent,
+};
+
+// A deliverable's module name is "_ZV_" followed by the target.
+constexpr std::string_view targetName(Target t) {
+    switch (t) {
+        case Target::Generic: return "GENERIC";
+        case Target::GenericMultiCore: return "GENERIC_MULTI_CORE";
+        case Target::Athlon: return "ATHLON";
+        case Target::Athlon4: return "ATHLON4";
+        case Target::Pentium3: return "PENTIUM3";
+        case Target::Pentium4: return "PENTIUM4";
+        case Target::K6: return "K6";
+    }
+    return "";
+}
+
+// A structural type, so that the processing templates can take a profile as a
+// template argument.
+struct BuildProfile {
+    int releaseLine;
+    Target target;
+    InstructionSet isa;
+    FpModePolicy fpMode;
+    bool denormGuards;
+    bool stringClass;
+    StereoGateCompare stereoGate;
+    NanOutcomes nan;
+};
+
+using enum Target;
+using enum InstructionSet;
+using enum FpModePolicy;
+using enum StereoGateCompare;
+
+// clang-format off
+inline constexpr std::array<BuildProfile, 15> kBuildProfiles{{
+//  line  target            isa     policy          guards string stereo gate       NaN outcomes
+    {3, GenericMultiCore, Sse2,   FlushBoth,      false, true,  Envelope,         kStandardNan},
+    {3, Athlon,           Sse2,   Untouched,      true,  true,  TwiceGuardAtOnce, kStandardNan},
+    {3, Athlon4,          Sse2,   FlushOnly,      true,  true,  TwiceGuardAtOnce, kStandardNan},
+    {3, Pentium4,         Sse2,   FlushProbedDaz, true,  true,  TwiceGuardAtOnce, kStandardNan},
+    {3, Generic,          Sse2,   Untouched,      true,  true,  TwiceGuardAtOnce, kStandardNan},
+    {2, Pentium4,         Sse2,   FlushProbedDaz, true,  false, TwiceGuardAtOnce, kStandardNan},
+    {2, Athlon4,          X87Sse, FlushOnly,      true,  false, TwiceGuardAtOnce, kStandardNan},
+    {2, Generic,          X87,    Untouched,      true,  false, GuardTwice,       kStandardNan},
+    {2, Athlon,           X87,    Untouched,      true,  false, GuardTwice,       kStandardNan},
+    {2, GenericMultiCore, Sse2,   FlushBoth,      false, false, Envelope,         kStandardNan},
+    {1, Pentium4,         Sse2,   FlushProbedDaz, true,  false, GuardTwice,       kLine1Pentium4Nan},
+    {1, Generic,          X87,    Untouched,      true,  false, GuardTwice,       kLine1GenericNan},
+    {1, K6,               X87,    Untouched,      true,  false, GuardTwice,       kLine1K6Nan},
+    {1, Athlon4,          X87Sse, FlushOnly,      true,  false, GuardTwice,       kLine1Athlon4Pentium3Nan},
+    {1, Pentium3,         X87Sse, FlushOnly,      true,  false, GuardTwice,       kLine1Athlon4Pentium3Nan},
+}};
+// clang-format on
+
+constexpr const BuildProfile& profileFor(int releaseLine, Target target) {
+    for (const BuildProfile& p : kBuildProfiles) {
+        if (p.releaseLine == releaseLine && p.target == target) return p;
+    }
+    throw "no such deliverable";  // reached only in constant evaluation: a build error
+}
+
+}  // namespace gatecomp
