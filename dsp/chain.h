@@ -122,7 +122,7 @@ struct Chain {
         const Real e = guarded(envelope);
 
         // Envelope peak meter.
-        s.envelopePeak = raisePeak(kRules.envelopePeak, s.envelopePeak, __builtin_fabsl(e));
+        s.envelopePeak = raisePeak(kRules.envelopePeak, s.envelopePeak, abs(e));
 
         // Curve lookup: e limited below by curveMinLevel, then to 0..1; the
         // nearest entry, halves rounding up.

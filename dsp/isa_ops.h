@@ -21,6 +21,7 @@ namespace gatecomp::dsp {
 template <InstructionSet I>
 struct IsaOps;
 
+#if defined(__SSE2__)
 // SSE2: every intermediate is a double in an SSE register.
 template <>
 struct IsaOps<InstructionSet::Sse2> {
@@ -48,6 +49,7 @@ struct IsaOps<InstructionSet::Sse2> {
     static float raisedPeakKeepingNan(float held, float m) { return widen(m) >= widen(held) ? m : held; }
     static float addFloat(float a, float b) { return a + b; }
 };
+#endif
 
 #if defined(__i386__) || defined(__x86_64__)
 // x87 helpers shared by both x87 instruction sets.

@@ -159,11 +159,16 @@ inline constexpr std::array<BuildProfile, 15> kBuildProfiles{{
 }};
 // clang-format on
 
+// Never defined: reaching it in constant evaluation makes an unknown
+// deliverable a build error.
+void noSuchDeliverable();
+
 constexpr const BuildProfile& profileFor(int releaseLine, Target target) {
     for (const BuildProfile& p : kBuildProfiles) {
         if (p.releaseLine == releaseLine && p.target == target) return p;
     }
-    throw "no such deliverable";  // reached only in constant evaluation: a build error
+    noSuchDeliverable();
+    return kBuildProfiles[0];
 }
 
 }  // namespace gatecomp

@@ -1,0 +1,40 @@
+// The profile of the deliverable being compiled, selected by the two build
+// settings GATECOMP_RELEASE_LINE and GATECOMP_TARGET, and checks that the
+// compiler flags of the build matrix agree with it.
+#pragma once
+
+#include "module/build_profile.h"
+
+#if !defined(GATECOMP_RELEASE_LINE) || !defined(GATECOMP_TARGET)
+#error "GATECOMP_RELEASE_LINE and GATECOMP_TARGET name the deliverable being built"
+#endif
+
+namespace gatecomp {
+
+inline constexpr BuildProfile kThisBuild = profileFor(GATECOMP_RELEASE_LINE, Target::GATECOMP_TARGET);
+
+#if defined(__SSE2_MATH__)
+inline constexpr bool kCompiledForSse2 = true;
+#else
+inline constexpr bool kCompiledForSse2 = false;
+#endif
+#if defined(__SSE__)
+inline constexpr bool kCompiledWithSse = true;
+#else
+inline constexpr bool kCompiledWithSse = false;
+#endif
+
+static_assert(kThisBuild.isa != InstructionSet::Sse2 || kCompiledForSse2,
+              "an SSE2 build must do its double arithmetic in SSE2 (-msse2 -mfpmath=sse)");
+static_assert(kThisBuild.isa == InstructionSet::Sse2 || !kCompiledForSse2,
+              "an x87 build must do its arithmetic on the x87 unit (-mfpmath=387)");
+static_assert(kThisBuild.isa != InstructionSet::X87Sse || kCompiledWithSse,
+              "an x87 + SSE build needs first-generation SSE");
+#if defined(__i386__)
+static_assert(kThisBuild.isa != InstructionSet::X87 || !kCompiledWithSse,
+              "a 32-bit x87 build must not use any SSE instruction (-mno-sse)");
+#endif
+static_assert(kThisBuild.fpMode == FpModePolicy::Untouched || kCompiledWithSse,
+              "a build that sets FTZ needs the SSE control/status register");
+
+}  // namespace gatecomp
