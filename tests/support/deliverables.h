@@ -1,0 +1,49 @@
+// The deliverables of the platform this test program runs on, as the tests
+// expect them to behave, and the loader that maps them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gatecomp/gatecomp.h"
+
+namespace gctest {
+
+enum class Isa { X87, X87Sse, Sse2 };
+enum class Policy { FlushBoth, FlushProbedDaz, FlushOnly, Untouched };
+// What the stereo entry point compares with gateThreshold.
+enum class StereoGate { Envelope, EnvelopePlusTwiceGuard, GuardedPlusGuard };
+
+struct Deliverable {
+    int line;
+    std::string target;
+    Isa isa;
+    Policy policy;
+    bool guards;
+    StereoGate stereoGate;
+
+    std::string name() const { return "line" + std::to_string(line) + "_" + target; }
+    std::string path() const;  // in this platform's dist directory
+    bool sseRounding() const { return isa != Isa::X87; }
+};
+
+const std::vector<Deliverable>& deliverables();
+const Deliverable& deliverable(int line, const std::string& target);
+
+// A deliverable mapped by the platform loader, with its two entry points.
+struct Loaded {
+    void* handle = nullptr;
+    GateCompProcessFn mono = nullptr;
+    GateCompProcessFn stereo = nullptr;
+};
+
+// Loaded once per test program and kept for its life.
+const Loaded& loaded(const Deliverable& d);
+
+// A fresh load from a copy of the file, so that load-time work runs again;
+// `unload` undoes it.
+Loaded loadCopy(const Deliverable& d, const std::string& copyPath);
+void unload(Loaded& l);
+
+}  // namespace gctest
