@@ -1,1 +1,103 @@
+// Loading and unloading: no load-time work touches the caller's control
+// state, and a probing build probes again at every load.
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "harness.h"
+
+namespace gctest {
+namespace {
+
+std::string copyPath(const Deliverable& d) {
+    return (std::filesystem::temp_directory_path() /
+            ("gatecomp_test_" + std::to_string(getpid()) + "_" + d.name() + ".so"))
+        .string();
+}
+
+class Module : public testing::TestWithParam<const Deliverable*> {
+protected:
+    FpStateGuard fpState_;
+};
+
+TEST_P(Module, LoadAndUnloadLeaveTheControlStateAsTheThreadHadIt) {
+    const Deliverable& d = *GetParam();
+    // Unusual values: FTZ and DAZ set, rounding up, every flag raised; x87
+    // rounding toward zero at 24-bit precision.
+    const std::uint32_t r = 0x5F80 | kFtz | kDaz | kExceptionFlags;
+    const std::uint16_t cw = 0x0C7F;
+    setMxcsr(r);
+    setX87ControlWord(cw);
+    const std::string path = copyPath(d);
+    Loaded l = loadCopy(d, path);
+    const std::uint32_t afterLoad = mxcsr();
+    const std::uint16_t cwAfterLoad = x87ControlWord();
+    unload(l);
+    const std::uint32_t afterUnload = mxcsr();
+    const std::uint16_t cwAfterUnload = x87ControlWord();
+    setMxcsr(kDefaultMxcsr);
+    setX87ControlWord(0x037F);
+    std::filesystem::remove(path);
+    EXPECT_EQ(afterLoad, r);
+    EXPECT_EQ(afterUnload, r);
+    EXPECT_EQ(cwAfterLoad, cw);
+    EXPECT_EQ(cwAfterUnload, cw);
+}
+
+// DAZ shows in results (a denormal sample times a large gain leaves only the
+// output guard) exactly when the probe found it supported, load after load.
+TEST_P(Module, ReloadedModulesWorkAndProbeAgain) {
+    const Deliverable& d = *GetParam();
+    const std::string path = copyPath(d);
+    const bool daz = d.isa == Isa::Sse2 && (d.policy == Policy::FlushBoth ||
+                                            (d.policy == Policy::FlushProbedDaz && (mxcsrMask() & kDaz) != 0));
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        Loaded l = loadCopy(d, path);
+        setMxcsr(kDefaultMxcsr);
+        for (GateCompProcessFn fn : {l.mono, l.stereo}) {
+            Rig s = Rig::unity();
+            s.params.outputShift = 30;
+            const float out = runOne(fn, s, std::vector<float>{floatOf(0x000116C2)})[0];
+            EXPECT_EQ(out == (d.guards ? kGuardFloat : 0.0f), daz);
+        }
+        unload(l);
+    }
+    std::filesystem::remove(path);
+}
+
+std::vector<const Deliverable*> all() {
+    std::vector<const Deliverable*> v;
+    for (const Deliverable& d : deliverables()) v.push_back(&d);
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Module, testing::ValuesIn(all()),
+                         [](const testing::TestParamInfo<const Deliverable*>& i) { return i.param->name(); });
+
+// Every guarded build computes the same Float32 results on ordinary signals:
+// the instruction sets differ only at denormal magnitudes, in 16-bit input
+// rounding and under extended x87 precision.
+TEST(AllGuardedBuilds, AgreeBitForBitOnOrdinarySignals) {
+    FpStateGuard fpState;
+    setX87ControlWord((x87ControlWord() & ~kX87PrecisionMask) | kX87Precision53);
+    const std::vector<float> left = guitarTake(6000, 91), right = guitarTake(6000, 92);
+    const Deliverable& reference = deliverable(3, "PENTIUM4");
+    Rig mono0 = Rig::typical(), pair0 = Rig::typical();
+    const std::vector<float> mono = runOne(loaded(reference).mono, mono0, left);
+    const auto pair = runPair(loaded(reference).stereo, pair0, left, right);
+    for (const Deliverable& d : deliverables()) {
+        if (!d.guards) continue;
+        SCOPED_TRACE(d.name());
+        Rig m = Rig::typical(), p = Rig::typical();
+        EXPECT_TRUE(sameBits(runOne(loaded(d).mono, m, left), mono));
+        EXPECT_TRUE(sameBits(m.state, mono0.state));
+        const auto out = runPair(loaded(d).stereo, p, left, right);
+        EXPECT_TRUE(sameBits(out.first, pair.first));
+        EXPECT_TRUE(sameBits(out.second, pair.second));
+        EXPECT_TRUE(sameBits(p.state, pair0.state));
+    }
+}
+
+}  // namespace
+}  // namespace gctest

@@ -1,0 +1,61 @@
+#!/bin/sh
+# The instructions each deliverable may contain, read from its disassembly:
+#  - x87 builds: no SSE instruction at all on i386 (nor conditional moves or
+#    P6 x87 compares there), no SSE arithmetic or compare on x86-64;
+#  - x87 + SSE builds: no double-precision SSE arithmetic;
+#  - SSE2 builds: no x87 arithmetic;
+#  - builds that leave the SSE control/status register untouched (line 2 and 1
+#    GENERIC, ATHLON, K6 and line 3 ATHLON, GENERIC) never read or write it.
+# usage: check_instructions.sh DIST_PLATFORM_DIR
+dist=$1
+platform=$(basename "$dist")
+failed=0
+
+isa_of() {  # line target
+    case "$1 $2" in
+        "2 ATHLON4"|"1 ATHLON4"|"1 PENTIUM3") echo x87sse ;;
+        "2 GENERIC"|"2 ATHLON"|"1 GENERIC"|"1 K6") echo x87 ;;
+        *) echo sse2 ;;
+    esac
+}
+untouched() {
+    case "$1 $2" in
+        "3 ATHLON"|"3 GENERIC"|"2 GENERIC"|"2 ATHLON"|"1 GENERIC"|"1 K6") return 0 ;;
+        *) return 1 ;;
+    esac
+}
+
+forbid() {  # lib what regex
+    found=$(objdump -d --no-show-raw-insn "$1" | awk -F'\t' 'NF >= 2 {print $2}' | grep -E "$3" | sort | uniq -c)
+    if [ -n "$found" ]; then
+        echo "FAIL $1: $2"
+        echo "$found" | head -5
+        failed=$((failed + 1))
+    fi
+}
+
+sse_arith='^(add|sub|mul|div|max|min|sqrt|u?comi|cmp[a-z]*)s[sd] |^cvt'
+sse_double='^(add|sub|mul|div|max|min|sqrt|u?comi|cmp[a-z]*)sd |^cvt[a-z0-9]*sd'
+x87_arith='^f(add|sub|mul|div|com|ucom|ld|st|ist|ild|abs|chs|rndint|xch)'
+
+for lib in "$dist"/line*/_ZV_*.so; do
+    line=$(basename "$(dirname "$lib")" | sed 's/line//')
+    target=$(basename "$lib" .so | sed 's/^_ZV_//')
+    isa=$(isa_of "$line" "$target")
+    case "$isa" in
+        x87)
+            if [ "$platform" = i386-linux ]; then
+                forbid "$lib" "SSE or MMX register" '%(xmm|mm)[0-9]'
+                forbid "$lib" "conditional move or P6 x87 compare" '^(cmov|fcmov|fcomi|fucomi)'
+            else
+                forbid "$lib" "SSE arithmetic" "$sse_arith"
+            fi ;;
+        x87sse) forbid "$lib" "double-precision SSE" "$sse_double" ;;
+        sse2) forbid "$lib" "x87 arithmetic" "$x87_arith" ;;
+    esac
+    if untouched "$line" "$target"; then
+        forbid "$lib" "SSE control/status register access" '^(ldmxcsr|stmxcsr|fxsave|fxrstor|vldmxcsr|vstmxcsr)'
+    fi
+    [ $failed -eq 0 ] && echo "ok   $lib ($isa)"
+done
+exit $failed
