@@ -1,0 +1,9 @@
+#!/bin/sh
+# Installs what building and testing every deliverable needs on Debian.
+set -e
+SUDO=
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+$SUDO dpkg --add-architecture i386
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
+    ca-certificates cmake make g++ g++-multilib googletest binutils

@@ -1,0 +1,6 @@
+#!/bin/sh
+# Builds everything and runs every test of every platform; ends with ctest's summary.
+set -e
+cd "$(dirname "$0")/.."
+tools/build.sh
+ctest --test-dir build --output-on-failure
