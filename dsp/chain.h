@@ -17,18 +17,18 @@
 
 namespace gatecomp::dsp {
 
-template <SampleFormat F>
+template <Format F>
 struct SampleType;
 template <>
-struct SampleType<SampleFormat::Float32> {
+struct SampleType<Format::Float32> {
     using type = float;
 };
 template <>
-struct SampleType<SampleFormat::Int16> {
+struct SampleType<Format::Int16> {
     using type = std::int16_t;
 };
 
-template <BuildProfile P, Loop L, SampleFormat F>
+template <BuildProfile P, Loop L, Format F>
 struct Chain {
     using Ops = IsaOps<P.isa>;
     using Real = typename Ops::Real;
@@ -86,7 +86,7 @@ struct Chain {
 
     // Step 1: a stored sample to x.
     static Input convertInput(Sample s) {
-        if constexpr (F == SampleFormat::Int16) {
+        if constexpr (F == Format::Int16) {
             return Ops::int16Input(s, static_cast<Real>(kInt16InputScale));
         } else {
             return Ops::float32Input(s);
@@ -179,12 +179,12 @@ struct Chain {
         Real w;
         if constexpr (P.isa == InstructionSet::X87) {
             y = guarded(y);
-            if constexpr (F == SampleFormat::Float32) return Ops::toFloat(y);
+            if constexpr (F == Format::Float32) return Ops::toFloat(y);
             w = y * Real(kInt16OutputScale);
         } else {
             float f = Ops::toFloat(y);
             if constexpr (P.denormGuards) f = Ops::addFloat(f, kDenormGuardFloat);
-            if constexpr (F == SampleFormat::Float32) return f;
+            if constexpr (F == Format::Float32) return f;
             w = Ops::widen(f) * Real(kInt16OutputScale);
         }
         return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(Ops::truncate(w))));

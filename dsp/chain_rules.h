@@ -7,7 +7,8 @@
 
 namespace gatecomp::dsp {
 
-enum class SampleFormat : std::int32_t { Float32 = 1, Int16 = 3 };
+// The sample format codes of ChannelBuffer.format that the library processes.
+enum class Format : std::int32_t { Float32 = 1, Int16 = 3 };
 
 enum class Loop { Mono, StereoOneChannel, StereoPair };
 
@@ -29,9 +30,9 @@ struct ChainRules {
     GateCompare gateCompare;
 };
 
-constexpr ChainRules chainRules(const BuildProfile& p, Loop loop, SampleFormat format) {
+constexpr ChainRules chainRules(const BuildProfile& p, Loop loop, Format format) {
     const NanOutcomes& n = p.nan;
-    const bool f32 = format == SampleFormat::Float32;
+    const bool f32 = format == Format::Float32;
     ChainRules r{
         .inputPeak = f32 ? n.inputPeak.float32 : n.inputPeak.int16,
         .envelopePeak = n.envelopePeak,

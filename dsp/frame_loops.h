@@ -28,7 +28,7 @@ Cursor<Sample> cursorOf(const ChannelBuffer& b) {
 }
 
 // One channel: d = |x|, the gain applied to that sample.
-template <BuildProfile P, Loop L, SampleFormat F>
+template <BuildProfile P, Loop L, Format F>
 void runOneChannel(const typename Chain<P, L, F>::CallValues& cv, std::int32_t numFrames,
                    Cursor<typename Chain<P, L, F>::Sample> in, Cursor<typename Chain<P, L, F>::Sample> out,
                    GateCompState& state) {
@@ -47,7 +47,7 @@ void runOneChannel(const typename Chain<P, L, F>::CallValues& cv, std::int32_t n
 // The linked pair: both samples read before either output is stored; the
 // louder magnitude drives one chain; one applied gain for both channels;
 // channel 0 stored first.
-template <BuildProfile P, SampleFormat F>
+template <BuildProfile P, Format F>
 void runPair(const typename Chain<P, Loop::StereoPair, F>::CallValues& cv, std::int32_t numFrames,
              Cursor<typename Chain<P, Loop::StereoPair, F>::Sample> in0,
              Cursor<typename Chain<P, Loop::StereoPair, F>::Sample> in1,
@@ -68,6 +68,30 @@ void runPair(const typename Chain<P, Loop::StereoPair, F>::CallValues& cv, std::
         out0.advance();
         out1.advance();
     }
+}
+
+// A one-channel call after its format is known: the call's own pointers and
+// strides are read first, even when there are no frames to process.
+template <BuildProfile P, Loop L, Format F>
+void processOneChannel(const GateCompParams& params, const float* curve, std::int32_t numFrames,
+                       const ChannelBuffer& input, const ChannelBuffer& output, GateCompState* state) {
+    using C = Chain<P, L, F>;
+    const auto in = cursorOf<typename C::Sample>(input);
+    const auto out = cursorOf<typename C::Sample>(output);
+    if (numFrames <= 0) return;
+    runOneChannel<P, L, F>(C::CallValues::make(params, curve), numFrames, in, out, *state);
+}
+
+// A linked-pair call after its format is known.
+template <BuildProfile P, Format F>
+void processPair(const GateCompParams& params, const float* curve, std::int32_t numFrames,
+                 const ChannelBuffer* inputs, const ChannelBuffer* outputs, GateCompState* state) {
+    using C = Chain<P, Loop::StereoPair, F>;
+    using S = typename C::Sample;
+    const auto in0 = cursorOf<S>(inputs[0]), in1 = cursorOf<S>(inputs[1]);
+    const auto out0 = cursorOf<S>(outputs[0]), out1 = cursorOf<S>(outputs[1]);
+    if (numFrames <= 0) return;
+    runPair<P, F>(C::CallValues::make(params, curve), numFrames, in0, in1, out0, out1, *state);
 }
 
 }  // namespace gatecomp::dsp

@@ -14,34 +14,8 @@ using Daz = UnitDazFlag<kThisBuild.fpMode, StereoUnit>;
 // Runs at load, after the mono unit's probe (link order).
 __attribute__((constructor)) void probeDazSupport() { Daz::probe(); }
 
-template <SampleFormat F>
-void processOneChannel(const GateCompParams& params, const float* curve, std::int32_t numFrames,
-                       const ChannelBuffer* inputs, const ChannelBuffer* outputs, GateCompState* state) {
-    using C = Chain<kThisBuild, Loop::StereoOneChannel, F>;
-    const auto in = cursorOf<typename C::Sample>(inputs[0]);
-    const auto out = cursorOf<typename C::Sample>(outputs[0]);
-    if (numFrames <= 0) return;
-    runOneChannel<kThisBuild, Loop::StereoOneChannel, F>(C::CallValues::make(params, curve), numFrames, in, out,
-                                                         *state);
-}
-
-template <SampleFormat F>
-void processPair(const GateCompParams& params, const float* curve, std::int32_t numFrames,
-                 const ChannelBuffer* inputs, const ChannelBuffer* outputs, GateCompState* state) {
-    using C = Chain<kThisBuild, Loop::StereoPair, F>;
-    using S = typename C::Sample;
-    const auto in0 = cursorOf<S>(inputs[0]), in1 = cursorOf<S>(inputs[1]);
-    const auto out0 = cursorOf<S>(outputs[0]), out1 = cursorOf<S>(outputs[1]);
-    if (numFrames <= 0) return;
-    runPair<kThisBuild, F>(C::CallValues::make(params, curve), numFrames, in0, in1, out0, out1, *state);
-}
-
 }  // namespace
 }  // namespace gatecomp::dsp
-
-using gatecomp::kThisBuild;
-using gatecomp::dsp::FpModeScope;
-using Format = gatecomp::dsp::SampleFormat;
 
 // numInputChannels 1 is one channel; every other value (0 and negative
 // included) is a linked pair.
@@ -50,23 +24,28 @@ extern "C" GATECOMP_API void GATECOMP_CALL GuitarGateCompSproc(const ChannelBuff
                                                                std::int32_t /*numOutputChannels*/, std::int32_t* numFramesOut,
                                                                const GateCompParams* params, GateCompState* state,
                                                                const float* const* curveTable) {
-    const FpModeScope<kThisBuild.fpMode> scope{gatecomp::dsp::Daz::supported()};
+    using namespace gatecomp::dsp;
+    using gatecomp::kThisBuild;
+    const FpModeScope<kThisBuild.fpMode> scope{Daz::supported()};
     *numFramesOut = numFrames;
-    const auto args = gatecomp::dsp::readCallArguments(params, curveTable);
+    const CallArguments a = readCallArguments(params, curveTable);
     const bool oneChannel = numInputChannels == 1;
+    constexpr Loop kOne = Loop::StereoOneChannel;
     switch (static_cast<Format>(inputs[0].format)) {
         case Format::Int16:
             if (oneChannel) {
-                gatecomp::dsp::processOneChannel<Format::Int16>(args.params, args.curve, numFrames, inputs, outputs, state);
+                processOneChannel<kThisBuild, kOne, Format::Int16>(a.params, a.curve, numFrames, inputs[0],
+                                                                         outputs[0], state);
             } else {
-                gatecomp::dsp::processPair<Format::Int16>(args.params, args.curve, numFrames, inputs, outputs, state);
+                processPair<kThisBuild, Format::Int16>(a.params, a.curve, numFrames, inputs, outputs, state);
             }
             return;
         case Format::Float32:
             if (oneChannel) {
-                gatecomp::dsp::processOneChannel<Format::Float32>(args.params, args.curve, numFrames, inputs, outputs, state);
+                processOneChannel<kThisBuild, kOne, Format::Float32>(a.params, a.curve, numFrames, inputs[0],
+                                                                           outputs[0], state);
             } else {
-                gatecomp::dsp::processPair<Format::Float32>(args.params, args.curve, numFrames, inputs, outputs, state);
+                processPair<kThisBuild, Format::Float32>(a.params, a.curve, numFrames, inputs, outputs, state);
             }
             return;
     }
