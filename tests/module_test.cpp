@@ -1,17 +1,16 @@
 // Loading and unloading: no load-time work touches the caller's control
 // state, and a probing build probes again at every load.
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "harness.h"
+#include "platform.h"
 
 namespace gctest {
 namespace {
 
 std::string copyPath(const Deliverable& d) {
     return (std::filesystem::temp_directory_path() /
-            ("gatecomp_test_" + std::to_string(getpid()) + "_" + d.name() + ".so"))
+            ("gatecomp_test_" + std::to_string(processId()) + "_" + d.name() + kLibrarySuffix))
         .string();
 }
 

@@ -1,12 +1,10 @@
 #include "deliverables.h"
 
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+
+#include "platform.h"
 
 namespace gctest {
 
@@ -46,16 +44,17 @@ const Deliverable& deliverable(int line, const std::string& target) {
 }
 
 std::string Deliverable::path() const {
-    return std::string(GATECOMP_TEST_DIST_DIR) + "/line" + std::to_string(line) + "/_ZV_" + target + ".so";
+    return std::string(GATECOMP_TEST_DIST_DIR) + "/line" + std::to_string(line) + "/_ZV_" + target + kLibrarySuffix;
 }
 
 namespace {
 Loaded load(const std::string& path) {
     Loaded l;
-    l.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!l.handle) throw std::runtime_error(std::string("dlopen failed: ") + dlerror());
-    l.mono = reinterpret_cast<GateCompProcessFn>(dlsym(l.handle, "GuitarGateCompMproc"));
-    l.stereo = reinterpret_cast<GateCompProcessFn>(dlsym(l.handle, "GuitarGateCompSproc"));
+    std::string error;
+    l.handle = openLibrary(path, error);
+    if (!l.handle) throw std::runtime_error("cannot load " + path + ": " + error);
+    l.mono = reinterpret_cast<GateCompProcessFn>(findSymbol(l.handle, "GuitarGateCompMproc"));
+    l.stereo = reinterpret_cast<GateCompProcessFn>(findSymbol(l.handle, "GuitarGateCompSproc"));
     if (!l.mono || !l.stereo) throw std::runtime_error("entry point missing in " + path);
     return l;
 }
@@ -74,7 +73,7 @@ Loaded loadCopy(const Deliverable& d, const std::string& copyPath) {
 }
 
 void unload(Loaded& l) {
-    if (l.handle) dlclose(l.handle);
+    if (l.handle) closeLibrary(l.handle);
     l = Loaded{};
 }
 

@@ -3,28 +3,22 @@
 // the test program.
 #pragma once
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstring>
-#include <stdexcept>
+
+#include "platform.h"
 
 namespace gctest {
 
 class GuardedMemory {
 public:
-    explicit GuardedMemory(std::size_t usablePages = 1) : page_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
+    explicit GuardedMemory(std::size_t usablePages = 1) : page_(pageSize()) {
         size_ = (usablePages + 2) * page_;
-        void* m = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m == MAP_FAILED) throw std::runtime_error("mmap failed");
-        base_ = static_cast<char*>(m);
-        if (mprotect(base_ + page_, usablePages * page_, PROT_READ | PROT_WRITE) != 0) {
-            throw std::runtime_error("mprotect failed");
-        }
+        base_ = reserveNoAccess(size_);
+        allowReadWrite(base_ + page_, usablePages * page_);
         std::memset(begin(), 0, usablePages * page_);
     }
-    ~GuardedMemory() { munmap(base_, size_); }
+    ~GuardedMemory() { release(base_, size_); }
     GuardedMemory(const GuardedMemory&) = delete;
     GuardedMemory& operator=(const GuardedMemory&) = delete;
 

@@ -1,6 +1,8 @@
 #include "harness.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 
 namespace gctest {
@@ -18,7 +20,7 @@ std::vector<float> guitarTake(std::size_t frames, unsigned seed) {
             amplitude = note % 3 == 2 ? 0.0 : (note % 5 == 0 ? 1.3 : 0.6);
         }
         amplitude *= 0.9997;
-        phase += 2.0 * M_PI * frequency / rate;
+        phase += 2.0 * std::numbers::pi * frequency / rate;
         const double string = std::sin(phase) + 0.5 * std::sin(2 * phase) + 0.25 * std::sin(3 * phase);
         out[i] = static_cast<float>(amplitude * string / 1.75 + noise(rng));
     }
