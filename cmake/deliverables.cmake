@@ -40,6 +40,12 @@ set(GATECOMP_TUNE_PENTIUM3 pentium3)
 set(GATECOMP_TUNE_PENTIUM4 pentium4)
 set(GATECOMP_TUNE_K6 k6)
 
+# The fixed-capacity string class, carried by release line 3 only.
+set(GATECOMP_STRING_SOURCES
+  ${CMAKE_SOURCE_DIR}/util/fixed_string.cpp
+  ${CMAKE_SOURCE_DIR}/util/fixed_string_format.cpp
+  ${CMAKE_SOURCE_DIR}/util/fixed_string_search.cpp)
+
 set(GATECOMP_COMMON_FLAGS
   -O2 -ffp-contract=off -fno-fast-math -fvisibility=hidden -fvisibility-inlines-hidden
   -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -Wall -Wextra -Werror)
@@ -83,10 +89,20 @@ function(gatecomp_add_deliverable platform line target isa)
   set(sources
     ${CMAKE_SOURCE_DIR}/dsp/mono_entry.cpp
     ${CMAKE_SOURCE_DIR}/dsp/stereo_entry.cpp)
-  set(map ${CMAKE_SOURCE_DIR}/module/entry_points.map)
+  # The export list: a linker version script on ELF, a .def file with
+  # ordinals on Windows.
+  if(platform STREQUAL "i686-windows")
+    set(exports ${CMAKE_SOURCE_DIR}/module/entry_points.def)
+  else()
+    set(exports ${CMAKE_SOURCE_DIR}/module/entry_points.map)
+  endif()
   if(line EQUAL 3)
     list(APPEND sources ${GATECOMP_STRING_SOURCES})
-    set(map ${CMAKE_SOURCE_DIR}/module/line3.map)
+    if(platform STREQUAL "i686-windows")
+      set(exports ${CMAKE_SOURCE_DIR}/module/line3.def)
+    else()
+      set(exports ${CMAKE_SOURCE_DIR}/module/line3.map)
+    endif()
   endif()
   list(APPEND sources ${CMAKE_SOURCE_DIR}/module/library_entry.cpp)
 
@@ -99,13 +115,20 @@ function(gatecomp_add_deliverable platform line target isa)
     GATECOMP_RELEASE_LINE=${line}
     GATECOMP_TARGET=${GATECOMP_PROFILE_TARGET_${target}})
   target_compile_options(${name} PRIVATE ${platform_flags} ${isa_flags} ${GATECOMP_COMMON_FLAGS})
-  target_link_options(${name} PRIVATE ${platform_flags}
-    -static-libgcc -static-libstdc++ -Wl,--no-undefined -Wl,--version-script=${map})
+  # The runtime is linked in, so a deliverable needs no C++ runtime library.
+  target_link_options(${name} PRIVATE ${platform_flags} -static-libgcc -static-libstdc++ -Wl,--no-undefined)
+  if(platform STREQUAL "i686-windows")
+    target_link_options(${name} PRIVATE ${exports})
+  else()
+    target_link_options(${name} PRIVATE -Wl,--version-script=${exports})
+  endif()
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     OUTPUT_NAME _ZV_${target}
     LIBRARY_OUTPUT_DIRECTORY ${GATECOMP_DIST_DIR}/${platform}/line${line}
-    LINK_DEPENDS ${map})
+    RUNTIME_OUTPUT_DIRECTORY ${GATECOMP_DIST_DIR}/${platform}/line${line}
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/import/line${line}
+    LINK_DEPENDS ${exports})
   set_property(GLOBAL APPEND PROPERTY GATECOMP_DELIVERABLES_${platform} ${name})
 endfunction()
 

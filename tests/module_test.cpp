@@ -65,6 +65,20 @@ TEST_P(Module, ReloadedModulesWorkAndProbeAgain) {
     std::filesystem::remove(path);
 }
 
+// Windows hosts may import the entry points by ordinal: 1 and 2, or 62 and
+// 63 in release line 3, whose first 61 ordinals are the string class.
+TEST_P(Module, EntryPointsByOrdinal) {
+    const Deliverable& d = *GetParam();
+    const Loaded& l = loaded(d);
+    const unsigned first = d.line == 3 ? 62 : 1;
+    void* mono = findOrdinal(l.handle, first);
+    if (!mono) GTEST_SKIP() << "this platform has no export ordinals";
+    EXPECT_EQ(mono, reinterpret_cast<void*>(l.mono));
+    EXPECT_EQ(findOrdinal(l.handle, first + 1), reinterpret_cast<void*>(l.stereo));
+    Rig s = Rig::unity();
+    EXPECT_EQ(runOne(reinterpret_cast<GateCompProcessFn>(mono), s, std::vector<std::int16_t>{1000})[0], 999);
+}
+
 std::vector<const Deliverable*> all() {
     std::vector<const Deliverable*> v;
     for (const Deliverable& d : deliverables()) v.push_back(&d);

@@ -6,4 +6,5 @@ SUDO=
 $SUDO dpkg --add-architecture i386
 $SUDO apt-get update
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
-    ca-certificates cmake make g++ g++-multilib googletest binutils
+    ca-certificates cmake make g++ g++-multilib googletest binutils \
+    g++-mingw-w64-i686 wine wine32:i386

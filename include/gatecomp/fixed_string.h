@@ -237,7 +237,7 @@ public:
 
     // --- comparison ---------------------------------------------------------
     // Byte order of the zero-terminated texts (bytes unsigned): -1, 0 or +1.
-    // A null s, or a string whose buffer is null, compares below: +1.
+    // A null s, or an other whose buffer is null, gives +1.
     GATECOMP_STRING_API int compare(const char* s) const;
     GATECOMP_STRING_API int compare(const XKFixedStringBase& other) const;
     // Difference of the first differing bytes after folding 'A'-'Z' to

@@ -1,0 +1,35 @@
+# The i686-windows deliverables and their test program come from a cross build
+# of this same project with the mingw-w64 toolchain; their tests run here,
+# under Wine.
+find_program(GATECOMP_MINGW_CXX i686-w64-mingw32-g++ REQUIRED)
+find_program(GATECOMP_WINE wine REQUIRED)
+
+include(ExternalProject)
+set(windows_build ${CMAKE_BINARY_DIR}/i686-windows)
+ExternalProject_Add(gatecomp_windows
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${windows_build}
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/i686-windows.cmake
+    -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+    -DGATECOMP_DIST_DIR=${GATECOMP_DIST_DIR}
+    -DGATECOMP_BUILD_TESTS=${GATECOMP_BUILD_TESTS}
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND "")
+
+if(GATECOMP_BUILD_TESTS)
+  # Wine keeps its own prefix inside the build tree, created at the first run.
+  set(wine_env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+  add_test(NAME i686-windows.processing
+    COMMAND ${CMAKE_COMMAND} -E env ${wine_env} ${GATECOMP_WINE} ${windows_build}/tests/gatecomp_tests_i686-windows.exe)
+  foreach(target GENERIC_MULTI_CORE ATHLON ATHLON4 PENTIUM4 GENERIC)
+    # The test program finds its deliverable through Wine's DLL search path.
+    add_test(NAME i686-windows.string.line3_${target}
+      COMMAND ${CMAKE_COMMAND} -E env ${wine_env} "WINEPATH=${GATECOMP_DIST_DIR}/i686-windows/line3"
+              ${GATECOMP_WINE} ${windows_build}/tests/gatecomp_string_tests_i686-windows_${target}.exe)
+  endforeach()
+  add_test(NAME i686-windows.exports
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/check_exports.sh ${GATECOMP_DIST_DIR}/i686-windows ${CMAKE_SOURCE_DIR}/module)
+  add_test(NAME i686-windows.instructions
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/check_instructions.sh ${GATECOMP_DIST_DIR}/i686-windows)
+endif()
