@@ -4,6 +4,8 @@
 # ordinals. Release line 3's list is module/line3_exports.txt (lines
 # "ordinal | entity | symbol..."); on Windows the first symbol of a line takes
 # its ordinal and the others follow from 64 on, in list order.
+# Each deliverable also depends on no other library than the platform's C
+# library (release line 3 on ELF) or the DLLs every Windows has.
 # usage: check_exports.sh DIST_PLATFORM_DIR MODULE_DIR
 dist=$1
 module=$2
@@ -41,6 +43,13 @@ for lib in "$dist"/line*/_ZV_*.so "$dist"/line*/_ZV_*.dll; do
         *.dll) expected_pe "$lib" > "$tmp/expected"; actual_pe "$lib" > "$tmp/actual" ;;
         *) expected_elf "$lib" > "$tmp/expected"; nm -D --defined-only "$lib" | awk '{print $3}' | sort -u > "$tmp/actual" ;;
     esac
+    depends=$(objdump -p "$lib" | awk '/NEEDED|DLL Name/ {print $NF}' |
+              grep -v -x -e KERNEL32.dll -e msvcrt.dll -e libc.so.6 | tr '\n' ' ')
+    case $lib in */line[12]/*.so) depends=$depends$(objdump -p "$lib" | awk '/NEEDED/ {print $NF}') ;; esac
+    if [ -n "$depends" ]; then
+        echo "FAIL $lib depends on $depends"
+        failed=$((failed + 1))
+    fi
     if [ -s "$tmp/expected" ] && cmp -s "$tmp/expected" "$tmp/actual"; then
         echo "ok   $lib ($(wc -l < "$tmp/actual") exports)"
     else
