@@ -120,6 +120,12 @@
  *
  * The members of XKFixedString<4> come from an explicit instantiation and are
  * weak definitions (nm: W); all others are strong (T, and R for the data).
+ *
+ * Windows (mingw-w64, the same names): an export table has one name per
+ * ordinal. Each entity's ordinal above carries the form callers use, C1/D1 for
+ * XKFixedString<4> and C2/D2 for XKFixedStringBase (which only ever exists as
+ * the base of a derived string); the other five names follow at ordinals 64
+ * to 68 (module/line3.def).
  */
 #ifndef GATECOMP_FIXED_STRING_H
 #define GATECOMP_FIXED_STRING_H
