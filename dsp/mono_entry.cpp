@@ -11,8 +11,10 @@ namespace {
 struct MonoUnit;
 using Daz = UnitDazFlag<kThisBuild.fpMode, MonoUnit>;
 
-// Runs at load, before the stereo unit's probe (link order).
-__attribute__((constructor)) void probeDazSupport() { Daz::probe(); }
+// Runs at load, before the stereo unit's probe.
+// The priority keeps link order (mono unit, then stereo unit) also where the
+// runtime runs plain constructors last-linked first (mingw-w64).
+__attribute__((constructor(101))) void probeDazSupport() { Daz::probe(); }
 
 }  // namespace
 }  // namespace gatecomp::dsp

@@ -11,8 +11,10 @@ namespace {
 struct StereoUnit;
 using Daz = UnitDazFlag<kThisBuild.fpMode, StereoUnit>;
 
-// Runs at load, after the mono unit's probe (link order).
-__attribute__((constructor)) void probeDazSupport() { Daz::probe(); }
+// Runs at load, after the mono unit's probe.
+// The priority keeps link order (mono unit, then stereo unit) also where the
+// runtime runs plain constructors last-linked first (mingw-w64).
+__attribute__((constructor(102))) void probeDazSupport() { Daz::probe(); }
 
 }  // namespace
 }  // namespace gatecomp::dsp
