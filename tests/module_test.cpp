@@ -1,6 +1,7 @@
 // Loading and unloading: no load-time work touches the caller's control
 // state, and a probing build probes again at every load.
 #include <filesystem>
+#include <thread>
 
 #include "harness.h"
 #include "platform.h"
@@ -62,6 +63,32 @@ TEST_P(Module, ReloadedModulesWorkAndProbeAgain) {
         }
         unload(l);
     }
+    std::filesystem::remove(path);
+}
+
+// Threads started and ended while a deliverable is loaded (thread attach and
+// detach notifications on Windows) change nothing for it or for the threads.
+TEST_P(Module, ThreadsComingAndGoingChangeNothing) {
+    const Deliverable& d = *GetParam();
+    const std::string path = copyPath(d);
+    Loaded l = loadCopy(d, path);
+    Rig before = Rig::typical();
+    const std::vector<float> take = guitarTake(500, 17);
+    const std::vector<float> expected = runOne(l.mono, before, take);
+    std::uint32_t threadMxcsr = 0;
+    std::thread worker([&] {
+        setMxcsr(kDefaultMxcsr | kExceptionFlags);
+        Rig s = Rig::typical();
+        EXPECT_TRUE(sameBits(runOne(l.mono, s, take), expected));
+        threadMxcsr = mxcsr();
+    });
+    worker.join();
+    if (d.policy == Policy::FlushProbedDaz || d.policy == Policy::FlushOnly) {
+        EXPECT_EQ(threadMxcsr, kDefaultMxcsr | kExceptionFlags);
+    }
+    Rig after = Rig::typical();
+    EXPECT_TRUE(sameBits(runOne(l.mono, after, take), expected));
+    unload(l);
     std::filesystem::remove(path);
 }
 
