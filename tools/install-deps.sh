@@ -7,4 +7,6 @@ $SUDO dpkg --add-architecture i386
 $SUDO apt-get update
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
     ca-certificates cmake make g++ g++-multilib googletest binutils \
-    g++-mingw-w64-i686 wine wine32:i386
+    g++-mingw-w64-i686 wine wine32:i386 \
+    pkg-config libsndfile1-dev libcairo2-dev clang libbenchmark-dev faust \
+    lv2-dev lilv-utils sordi
