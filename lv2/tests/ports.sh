@@ -2,6 +2,7 @@
 # lv2info lists each plugin with the ports the bundle declares.
 # usage: ports.sh BUNDLE
 bundle=$1
+bundle=$(realpath "$bundle")
 export LV2_PATH=$(dirname "$bundle")
 failed=0
 check() {  # uri symbol...
