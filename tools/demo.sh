@@ -1,6 +1,9 @@
 #!/bin/sh
-# Builds everything and runs the demo host on the deliverable suited to this processor.
+# Builds everything and runs `gatecomp demo` in the calling directory.
 set -e
-cd "$(dirname "$0")/.."
+here=$(pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 tools/build.sh > build.log 2>&1 || { cat build.log; exit 1; }
-exec build/examples/gatecomp_demo "$@"
+cd "$here"
+exec "$root/build/bin/gatecomp" demo "$@"

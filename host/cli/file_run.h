@@ -1,0 +1,35 @@
+// Running a whole input file through a deliverable into an output file, block
+// by block, with the progress bar, the level history for the plot and the
+// figures of the closing summary.
+#pragma once
+
+#include <cstdint>
+
+#include "audio_file.h"
+#include "gatecomp/host_kit.h"
+#include "level_history.h"
+
+namespace gatecomp::cli {
+
+struct RunOptions {
+    int blockFrames = 256;  // frames per call of the entry point
+    bool progress = true;   // a progress bar where ProgressBar allows it
+};
+
+struct RunReport {
+    std::int64_t frames = 0;
+    kit::MeterReading meters{};  // the library's meters over the whole file
+    double inputPeak = 0.0;       // sample peaks, linear, full scale 1
+    double outputPeak = 0.0;
+    double lowestCompGain = 1.0;  // at the ends of the blocks
+    double gateClosedShare = 0.0; // share of blocks ending with the gate below -6 dB
+    std::int64_t wrapped = 0;     // 16-bit output samples that passed full scale
+    std::int64_t limited = 0;     // float samples limited to full scale by an integer output
+};
+
+// Throws RunError for read and write failures, CliError (exit 130) when
+// interrupted.
+RunReport runFile(InputAudio& input, OutputAudio& output, const kit::Deliverable& deliverable,
+                  const kit::Setup& setup, const RunOptions& options, LevelHistory& history);
+
+}  // namespace gatecomp::cli

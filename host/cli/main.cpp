@@ -1,0 +1,70 @@
+// gatecomp: the gate and compressor on audio files, through the shipped
+// deliverables.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli_error.h"
+#include "commands.h"
+#include "gatecomp/host_kit.h"
+
+namespace {
+
+using namespace gatecomp::cli;
+
+void printUsage(std::FILE* to) {
+    std::fprintf(to,
+                 "usage: gatecomp COMMAND [options]\n\n"
+                 "commands:\n"
+                 "  demo [OUT.wav]        process a built-in guitar take and draw a plot\n"
+                 "  process IN OUT        process an audio file (WAV, FLAC, AIFF; mono or a linked pair)\n"
+                 "  curve                 print the transfer curve of the settings\n"
+                 "  builds                list the deliverables and which this processor runs\n\n"
+                 "gatecomp COMMAND --help shows the options of a command.\n");
+}
+
+int dispatch(const std::string& command, std::span<const std::string> rest) {
+    if (command == "process") return processCommand(rest);
+    if (command == "demo") return demoCommand(rest);
+    if (command == "curve") return curveCommand(rest);
+    if (command == "builds") return buildsCommand(rest);
+    throw UsageError("unknown command '" + command + "' (commands: demo, process, curve, builds)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        printUsage(stderr);
+        std::fprintf(stderr, "\nto try it: gatecomp demo\n");
+        return kExitUsageError;
+    }
+    const std::string& command = args[0];
+    try {
+        if (command == "help" && args.size() > 1) {
+            const std::vector<std::string> help{"--help"};
+            return dispatch(args[1], help);
+        }
+        if (command == "--help" || command == "-h" || command == "help") {
+            printUsage(stdout);
+            return 0;
+        }
+        if (command == "--version") {
+            std::printf("gatecomp %s\n", GATECOMP_VERSION);
+            return 0;
+        }
+        return dispatch(command, std::span<const std::string>(args).subspan(1));
+    } catch (const CliError& e) {
+        std::fprintf(stderr, "gatecomp: %s\n", e.what());
+        return e.exitCode();
+    } catch (const gatecomp::kit::SettingsError& e) {
+        std::fprintf(stderr, "gatecomp: %s\n", e.what());
+        return kExitUsageError;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gatecomp: %s\n", e.what());
+        return kExitRunError;
+    }
+}

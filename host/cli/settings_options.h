@@ -1,0 +1,35 @@
+// The options that set the gate and compressor, shared by process, curve and
+// demo: parsing their values, mapping them onto the host kit's settings, and
+// reporting a setting out of range under the option that set it.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "arguments.h"
+#include "gatecomp/host_kit.h"
+
+namespace gatecomp::cli {
+
+std::span<const OptionDef> settingsOptions();
+
+// The settings the options give, on top of the defaults. The sample rate is
+// left at its default (the input file decides it). Throws UsageError for a
+// value that is not a number or out of range.
+kit::Settings settingsFromArguments(const Arguments& args);
+
+// The option that sets a field ("--ratio"), or "" for the sample rate.
+std::string optionOf(kit::SettingsField field);
+
+// Output gain in dB as the options take it (a multiple of 6).
+double outputGainDb(const kit::Settings& settings);
+
+// The option list with defaults, for --help.
+std::string settingsHelp();
+
+// Strict number parsing for option values: the whole text must be a finite
+// number. Throw UsageError naming the option.
+double parseNumber(const std::string& option, const std::string& text);
+long parseWholeNumber(const std::string& option, const std::string& text);
+
+}  // namespace gatecomp::cli

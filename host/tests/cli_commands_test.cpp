@@ -1,0 +1,222 @@
+// The other sub-commands and the parts of process a user sees besides the
+// audio: curve and builds output, the demo's files, the plot image, the
+// progress bar on a terminal, the wrap-around warning, the summary, help.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "direct_call.h"
+#include "gatecomp/host_kit.h"
+#include "support/audio_files.h"
+#include "support/scratch_dir.h"
+#include "support/tool_runner.h"
+
+namespace kit = gatecomp::kit;
+using namespace hosttest;
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The line of the table whose first column is `first`.
+std::string row(const std::string& text, const std::string& first) {
+    for (const std::string& line : lines(text)) {
+        std::istringstream words(line);
+        std::string w;
+        if (words >> w && w == first) return line;
+    }
+    return "";
+}
+
+// Width, height and the number of distinct colours of a PNG file.
+struct Picture {
+    int width = 0, height = 0;
+    std::size_t colours = 0;
+};
+
+Picture lookAt(const std::string& png) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    Picture p;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        p.width = cairo_image_surface_get_width(s);
+        p.height = cairo_image_surface_get_height(s);
+        std::set<std::uint32_t> seen;
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < p.height; y += 3) {
+            const auto* px = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+            for (int x = 0; x < p.width; x += 3) seen.insert(px[x] & 0xFFFFFF);
+        }
+        p.colours = seen.size();
+    }
+    cairo_surface_destroy(s);
+    return p;
+}
+
+// Default settings: threshold -18 dBFS, 4:1, 6 dB knee; gate -50 dBFS, floor -70 dB.
+TEST(CurveCommand, PrintsTheTransferOfTheSettings) {
+    ScratchDir dir;
+    const ToolResult r = runTool({"curve"}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // 0 dBFS: 18 dB over, 3/4 of it off.
+    EXPECT_TRUE(contains(row(r.out, "0.0"), "1024")) << row(r.out, "0.0");
+    EXPECT_TRUE(contains(row(r.out, "0.0"), "-13.50")) << row(r.out, "0.0");
+    EXPECT_TRUE(contains(row(r.out, "0.0"), "-13.5")) << row(r.out, "0.0");
+    // -30 dBFS: below the knee, gate open.
+    EXPECT_TRUE(contains(row(r.out, "-30.0"), "0.00      0.0")) << row(r.out, "-30.0");
+    // -51 dBFS: the gate takes 70 dB off.
+    EXPECT_TRUE(contains(row(r.out, "-51.0"), "-70.0")) << row(r.out, "-51.0");
+    EXPECT_TRUE(contains(row(r.out, "-51.0"), "-121.0")) << row(r.out, "-51.0");
+
+    const ToolResult hard = runTool({"curve", "--knee", "0", "--ratio", "2", "--output-gain", "12"}, dir.path());
+    ASSERT_EQ(hard.exitCode, 0) << hard.err;
+    // 0 dBFS: 9 dB off, 12 dB on.
+    EXPECT_TRUE(contains(row(hard.out, "0.0"), "-9.00")) << row(hard.out, "0.0");
+    EXPECT_TRUE(contains(row(hard.out, "0.0"), "3.0")) << row(hard.out, "0.0");
+
+    const ToolResult entries = runTool({"curve", "--entries", "--curve-size", "8"}, dir.path());
+    ASSERT_EQ(entries.exitCode, 0) << entries.err;
+    EXPECT_TRUE(contains(row(entries.out, "8"), "-13.500")) << entries.out;
+    EXPECT_TRUE(contains(row(entries.out, "0"), "-inf")) << entries.out;
+    EXPECT_FALSE(row(entries.out, "7").empty());
+    EXPECT_TRUE(row(entries.out, "9").empty());
+}
+
+TEST(BuildsCommand, ListsEveryBuildAndTheDefault) {
+    ScratchDir dir;
+    const ToolResult r = runTool({"builds"}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int rows = 0, defaults = 0;
+    for (const std::string& line : lines(r.out)) {
+        if (contains(line, "runs") || contains(line, "cannot run") || contains(line, "file missing")) ++rows;
+        if (contains(line, "(default)")) {
+            ++defaults;
+            EXPECT_TRUE(contains(line, std::string(kit::pickBuild(kit::detectCpu()).target))) << line;
+        }
+    }
+    EXPECT_EQ(rows, 15) << r.out;
+    EXPECT_EQ(defaults, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, platformDir()));
+
+    // A directory without the files.
+    const ToolResult empty = runTool({"builds", "--dist", dir.path()}, dir.path());
+    ASSERT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_TRUE(contains(empty.out, "file missing"));
+}
+
+TEST(DemoCommand, WritesTheTakeTheResultAndThePlot) {
+    ScratchDir dir;
+    const ToolResult r = runTool({"demo"}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(dir.entries(),
+              (std::set<std::string>{"gatecomp-demo-input.wav", "gatecomp-demo.wav", "gatecomp-demo.png"}));
+    EXPECT_TRUE(contains(r.out, "gatecomp-demo.png"));
+
+    // The result is the take through the suited deliverable.
+    kit::Settings s;
+    s.sampleRate = infoOf(dir / "gatecomp-demo-input.wav").sampleRate;
+    EXPECT_EQ(readFloat(dir / "gatecomp-demo.wav"),
+              processDirectly(suitedDeliverablePath(), s, 1, readFloat(dir / "gatecomp-demo-input.wav")));
+
+    const Picture p = lookAt(dir / "gatecomp-demo.png");
+    EXPECT_EQ(p.width, 1500);
+    EXPECT_EQ(p.height, 900);
+    EXPECT_GT(p.colours, 20u) << "a blank picture";
+
+    // Another name, and the gate closes between the notes: the take's rests
+    // come out far below its noise floor.
+    const ToolResult named = runTool({"demo", "take.wav", "--quiet"}, dir.path());
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_TRUE(exists(dir / "take-input.wav") && exists(dir / "take.wav") && exists(dir / "take.png"));
+    const std::vector<float> in = readFloat(dir / "take-input.wav"), out = readFloat(dir / "take.wav");
+    double restIn = 0.0, restOut = 0.0;  // 1.85 to 1.95 s: after the first note, before the second
+    for (std::size_t i = 48000 * 185 / 100; i < 48000 * 195 / 100; ++i) {
+        restIn = std::max(restIn, static_cast<double>(std::fabs(in[i])));
+        restOut = std::max(restOut, static_cast<double>(std::fabs(out[i])));
+    }
+    EXPECT_GT(restIn, 0.0005);
+    EXPECT_LT(restOut, restIn / 100.0) << "the gate stayed open";
+}
+
+TEST(ProcessCommand, SummaryAndPlot) {
+    ScratchDir dir;
+    writeFile(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000, toInt16(makeTake(48000, 2, 48000)));
+    const ToolResult r =
+        runTool({"process", "in.wav", "out.wav", "--plot", "levels.png", "--build", "3/PENTIUM4"}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* part : {"in.wav -> out.wav", "2 channels linked", "Int16", "deliverable    line3/PENTIUM4",
+                             "input peak", "envelope peak", "gain meter", "output peak", "compressor", "gate",
+                             "levels.png"}) {
+        EXPECT_TRUE(contains(r.out, part)) << part << " missing in\n" << r.out;
+    }
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    const Picture p = lookAt(dir / "levels.png");
+    EXPECT_EQ(p.width, 1500);
+    EXPECT_GT(p.colours, 20u);
+}
+
+TEST(ProcessCommand, WarnsWhen16BitOutputWraps) {
+    ScratchDir dir;
+    std::vector<std::int16_t> loud(9600);
+    for (std::size_t i = 0; i < loud.size(); ++i) loud[i] = i % 48 < 24 ? 30000 : -30000;  // full-scale square
+    writeFile(dir / "loud.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 48000, loud);
+    const ToolResult wraps = runTool({"process", "loud.wav", "out.wav", "--output-gain", "18"}, dir.path());
+    ASSERT_EQ(wraps.exitCode, 0) << wraps.err;
+    EXPECT_TRUE(contains(wraps.err, "wrapped around")) << wraps.err;
+    const ToolResult clean = runTool({"process", "loud.wav", "out.wav"}, dir.path());
+    ASSERT_EQ(clean.exitCode, 0) << clean.err;
+    EXPECT_FALSE(contains(clean.err, "wrapped")) << clean.err;
+}
+
+TEST(ProcessCommand, ProgressBarOnlyOnATerminalForLongFiles) {
+    ScratchDir dir;
+    constexpr int kRate = 8000;
+    writeFile(dir / "long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, toInt16(makeTake(kRate * 31, 1, kRate)));
+    writeFile(dir / "short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, toInt16(makeTake(kRate * 5, 1, kRate)));
+
+    const ToolResult terminal = runToolWithTerminal({"process", "long.wav", "out.wav"}, dir.path());
+    ASSERT_EQ(terminal.exitCode, 0) << terminal.err;
+    EXPECT_TRUE(contains(terminal.err, "processing [")) << terminal.err;
+    EXPECT_TRUE(contains(terminal.err, "100%")) << terminal.err;
+    EXPECT_TRUE(contains(terminal.err, "0:31")) << terminal.err;
+
+    const ToolResult piped = runTool({"process", "long.wav", "out.wav"}, dir.path());
+    EXPECT_FALSE(contains(piped.err, "processing")) << piped.err;
+    const ToolResult shortFile = runToolWithTerminal({"process", "short.wav", "out.wav"}, dir.path());
+    EXPECT_FALSE(contains(shortFile.err, "processing")) << shortFile.err;
+    const ToolResult off = runToolWithTerminal({"process", "long.wav", "out.wav", "--no-progress"}, dir.path());
+    EXPECT_FALSE(contains(off.err, "processing")) << off.err;
+}
+
+TEST(Help, UsageAndCommandHelp) {
+    ScratchDir dir;
+    const ToolResult bare = runTool({}, dir.path());
+    EXPECT_EQ(bare.exitCode, 2);
+    EXPECT_TRUE(contains(bare.err, "gatecomp demo"));
+    const ToolResult help = runTool({"--help"}, dir.path());
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(contains(help.out, "process IN OUT"));
+    for (const char* command : {"process", "demo", "curve", "builds"}) {
+        const ToolResult h = runTool({command, "--help"}, dir.path());
+        EXPECT_EQ(h.exitCode, 0) << command;
+        EXPECT_TRUE(contains(h.out, std::string("usage: gatecomp ") + command)) << h.out;
+    }
+    const ToolResult processHelp = runTool({"help", "process"}, dir.path());
+    EXPECT_TRUE(contains(processHelp.out, "--gate-threshold")) << processHelp.out;
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#!/bin/sh
+# Installs a build into a scratch prefix with `cmake --install`, checks the
+# layout, builds the two example hosts against the installed files (one
+# through the CMake package, one through pkg-config) and runs them, and runs
+# the installed gatecomp tool, which must find the installed deliverables.
+#
+# usage: install_test.sh BUILD_DIR SOURCE_DIR WORK_DIR
+set -eu
+build=$1
+source=$2
+work=$3
+prefix=$work/prefix
+
+rm -rf "$work"
+mkdir -p "$work"
+cmake --install "$build" --prefix "$prefix" > "$work/install.log"
+
+fail() { echo "install test: $*" >&2; exit 1; }
+for header in gatecomp.h fixed_string.h host_kit.h; do
+  [ -f "$prefix/include/gatecomp/$header" ] || fail "missing include/gatecomp/$header"
+done
+pc=$(find "$prefix" -name gatecomp.pc)
+[ -n "$pc" ] || fail "no gatecomp.pc"
+config=$(find "$prefix" -name gatecompConfig.cmake)
+[ -n "$config" ] || fail "no gatecompConfig.cmake"
+[ -x "$prefix/bin/gatecomp" ] || fail "no bin/gatecomp"
+count=$(find "$prefix" -path '*/gatecomp/x86_64-linux/line*/_ZV_*.so' | wc -l)
+[ "$count" -eq 15 ] || fail "$count x86_64 deliverables installed, not 15"
+
+echo "== CMake package"
+cmake -S "$source/host/examples/cmake_host" -B "$work/cmake_host" -DCMAKE_PREFIX_PATH="$prefix" \
+  > "$work/cmake_host.log" 2>&1 || { cat "$work/cmake_host.log"; fail "configuring the CMake host"; }
+cmake --build "$work/cmake_host" >> "$work/cmake_host.log" 2>&1 || { cat "$work/cmake_host.log"; fail "building the CMake host"; }
+"$work/cmake_host/cmake_host"
+
+echo "== pkg-config"
+PKG_CONFIG_PATH=$(dirname "$pc")
+export PKG_CONFIG_PATH
+platformdir=$(pkg-config --variable=platformdir gatecomp)
+[ -f "$platformdir/line3/_ZV_PENTIUM4.so" ] || fail "pkg-config platformdir $platformdir has no deliverables"
+# shellcheck disable=SC2046
+cc -std=c11 -Wall -Wextra -Werror $(pkg-config --cflags gatecomp) -DGATECOMP_PLATFORM_DIR="\"$platformdir\"" \
+  "$source/host/examples/pkgconfig_host/pkgconfig_host.c" -o "$work/pkgconfig_host" $(pkg-config --libs gatecomp) -lm
+"$work/pkgconfig_host"
+
+echo "== installed tool"
+cd "$work"
+"$prefix/bin/gatecomp" builds > builds.txt
+grep -q "deliverables in $prefix/" builds.txt || { cat builds.txt; fail "the installed tool used other deliverables"; }
+"$prefix/bin/gatecomp" demo --quiet
+[ -f gatecomp-demo.wav ] && [ -f gatecomp-demo.png ] || fail "the installed demo wrote no files"
+echo "install test passed"
