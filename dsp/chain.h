@@ -44,39 +44,83 @@ struct Chain {
         return v;
     }
 
-    // Formed once per call, before the first frame.
+    // Formed once per call, before the first frame. Every value is a float or
+    // a 32-bit integer widened, hence exactly a double, and is kept as one:
+    // an x87 build then reads it with a plain 64-bit load instead of the slow
+    // 80-bit one, and gets the same value.
     struct CallValues {
-        Real envReleaseCoef, envAttackCoef, curveMinLevel;
-        Real compAttackCoef, compReleaseCoef;
-        Real gateThreshold, gateFloorGain, gateOpenCoef, gateCloseCoef;
-        Real curveGainScale;
-        Real curveSteps;          // N
+        // Each pair is indexed by the comparison that chooses between them.
+        double envCoef[2];      // [d > e0]: envReleaseCoef, envAttackCoef
+        double compCoef[2];     // [t > c0]: compAttackCoef, compReleaseCoef
+        double gateTargets[2];  // [gate closed]: 1.0, gateFloorGain
+        double gateCoef[2];     // [target > g0]: gateCloseCoef, gateOpenCoef
+        double curveMinLevel, gateThreshold, curveGainScale;
+        double curveSteps;        // N
         const float* curveBase;   // entry k is curveBase[k]
-        Real outputMultiplier;    // M
+        double outputMultiplier;  // M
+
+        // A value widened on the build's own unit, as a double. An x87 build
+        // converts on the x87 unit: an SSE conversion would be affected by
+        // the caller's DAZ and would raise flags in its SSE register.
+        static double exact(Real v) {
+            if constexpr (P.isa != InstructionSet::Sse2) asm("" : "+t"(v));
+            return static_cast<double>(v);
+        }
 
         static CallValues make(const GateCompParams& p, const float* curve) {
             // 1 << (outputShift mod 32) as a signed 32-bit integer: shift 31 gives INT32_MIN.
             const auto multiplier = static_cast<std::int32_t>(std::uint32_t{1} << (static_cast<std::uint32_t>(p.outputShift) & 31u));
             return CallValues{
-                .envReleaseCoef = p.envReleaseCoef,
-                .envAttackCoef = p.envAttackCoef,
-                .curveMinLevel = p.curveMinLevel,
-                .compAttackCoef = p.compAttackCoef,
-                .compReleaseCoef = p.compReleaseCoef,
-                .gateThreshold = p.gateThreshold,
-                .gateFloorGain = p.gateFloorGain,
-                .gateOpenCoef = p.gateOpenCoef,
-                .gateCloseCoef = p.gateCloseCoef,
-                .curveGainScale = p.curveGainScale,
-                .curveSteps = static_cast<Real>(p.curveSize),
+                .envCoef = {exact(p.envReleaseCoef), exact(p.envAttackCoef)},
+                .compCoef = {exact(p.compAttackCoef), exact(p.compReleaseCoef)},
+                .gateTargets = {1.0, exact(p.gateFloorGain)},
+                .gateCoef = {exact(p.gateCloseCoef), exact(p.gateOpenCoef)},
+                .curveMinLevel = exact(p.curveMinLevel),
+                .gateThreshold = exact(p.gateThreshold),
+                .curveGainScale = exact(p.curveGainScale),
+                .curveSteps = exact(static_cast<Real>(p.curveSize)),
                 .curveBase = curve + p.curveOffset,
-                .outputMultiplier = static_cast<Real>(multiplier),
+                .outputMultiplier = exact(static_cast<Real>(multiplier)),
             };
         }
     };
 
+    // A state field's new value, rounded to float by the store itself; the
+    // frame goes on with the unrounded value, so nothing is read back. The
+    // empty asm keeps each field a store of its own: merged with its
+    // neighbour into one wider store, it could not be forwarded to the next
+    // frame's load of the field, which would then wait for the store to
+    // complete. No instruction is emitted.
+    static void store(float& field, Real v) { storeField(field, static_cast<float>(v)); }
+    static void storeField(float& field, float v) {
+        field = v;
+        asm("" : "+m"(field));
+    }
+
+    // x87 builds: the compiler would otherwise widen the per-call values to
+    // the x87 register type once, before the loop, and spill them as 80-bit
+    // values that are slow to reload; kept in memory as doubles, each use is
+    // a plain 64-bit load of the same value. No instruction is emitted.
+    static void keepCallValuesInMemory(CallValues& cv) {
+        if constexpr (P.isa != InstructionSet::Sse2) asm("" : "+m"(cv));
+    }
+
+    // pair[1] where `c` holds, pair[0] otherwise, without a branch (these
+    // comparisons flip with the signal): SSE2 builds select with a compare
+    // mask; x87 builds load the entry that `c` indexes, since the x87 unit of
+    // the 32-bit builds has no conditional move.
+    static Real pick(bool c, const double (&pair)[2]) {
+        if constexpr (P.isa == InstructionSet::Sse2) {
+            return c ? pair[1] : pair[0];
+        } else {
+            return pair[c];
+        }
+    }
+
     // One-pole smoother: target + coefficient * (old - target).
-    static Real smooth(Real target, Real coefficient, Real old) { return (old - target) * coefficient + target; }
+    static Real smooth(Real target, Real coefficient, Real old) {
+        return Ops::add(Ops::mul(old - target, coefficient), target);
+    }
 
     static float raisePeak(PeakNan rule, float held, Real value) {
         const float m = Ops::toFloat(value);
@@ -113,56 +157,66 @@ struct Chain {
         d = guarded(d);
 
         // Input peak meter.
-        s.inputPeak = raisePeak(kRules.inputPeak, s.inputPeak, d);
+        storeField(s.inputPeak, raisePeak(kRules.inputPeak, s.inputPeak, d));
 
         // Envelope; an input equal to the envelope takes the release coefficient.
         const Real e0 = s.envelope;
-        const Real envelope = smooth(d, d > e0 ? cv.envAttackCoef : cv.envReleaseCoef, e0);
-        s.envelope = Ops::toFloat(envelope);
+        const Real envelope = smooth(d, pick(d > e0, cv.envCoef), e0);
+        store(s.envelope, envelope);
         const Real e = guarded(envelope);
 
         // Envelope peak meter.
-        s.envelopePeak = raisePeak(kRules.envelopePeak, s.envelopePeak, abs(e));
+        storeField(s.envelopePeak, raisePeak(kRules.envelopePeak, s.envelopePeak, abs(e)));
 
         // Curve lookup: e limited below by curveMinLevel, then to 0..1; the
         // nearest entry, halves rounding up.
-        Real level = cv.curveMinLevel > e ? cv.curveMinLevel : e;
-        if constexpr (kRules.level == LevelNan::Ceiling) {
+        Real level;
+        if constexpr (P.isa == InstructionSet::Sse2) {
+            static_assert(kRules.level == LevelNan::Ceiling);
+            level = Ops::larger(cv.curveMinLevel, e);
+            level = Ops::smaller(level, Real(kLevelCeiling));
+            level = Ops::larger(Real(0), level);
+        } else if constexpr (kRules.level == LevelNan::Ceiling) {
+            level = cv.curveMinLevel > e ? cv.curveMinLevel : e;
             level = level < Real(kLevelCeiling) ? level : Real(kLevelCeiling);
             level = Real(0) > level ? Real(0) : level;
         } else {
+            level = cv.curveMinLevel > e ? cv.curveMinLevel : e;
             level = level >= Real(kLevelCeiling) ? Real(kLevelCeiling) : level;
             level = level >= Real(0) ? level : Real(0);
         }
-        const std::int32_t index = Ops::truncate(level * cv.curveSteps + Real(kRoundingHalf));
-        const Real target = guarded(static_cast<Real>(cv.curveBase[index]) * cv.curveGainScale);
+        // The level lies in 0 to 1 and N in 0 to 2^31 - 1.
+        const std::int32_t index = Ops::truncateLookup(level * cv.curveSteps + Real(kRoundingHalf));
+        const Real target = guarded(Ops::mul(static_cast<Real>(cv.curveBase[index]), cv.curveGainScale));
 
         // Compressor gain; the guard is added twice, in two additions.
         const Real c0 = s.compGain;
-        Real c = smooth(target, target > c0 ? cv.compReleaseCoef : cv.compAttackCoef, c0);
-        s.compGain = Ops::toFloat(c);
+        Real c = smooth(target, pick(target > c0, cv.compCoef), c0);
+        store(s.compGain, c);
         c = guarded(c);
         c = guarded(c);
 
         // Gate target: the gate is open when the compared envelope is at or
         // above the threshold.
         Real compared = e;
-        if constexpr (kRules.gateCompare == GateCompare::EnvelopePlusTwiceG) compared = envelope + Real(kTwiceDenormGuard);
+        if constexpr (kRules.gateCompare == GateCompare::EnvelopePlusTwiceG) {
+            compared = envelope + Real(kTwiceDenormGuard);
+        }
         if constexpr (kRules.gateCompare == GateCompare::GuardedPlusG) compared = e + kG;
         Real gateTarget;
         if constexpr (kRules.gate == GateNan::Open) {
-            gateTarget = cv.gateThreshold > compared ? cv.gateFloorGain : Real(1);
+            gateTarget = pick(cv.gateThreshold > compared, cv.gateTargets);
         } else {
-            gateTarget = compared >= cv.gateThreshold ? Real(1) : cv.gateFloorGain;
+            gateTarget = pick(!(compared >= cv.gateThreshold), cv.gateTargets);
         }
 
         // Gate gain (no guard).
         const Real g0 = s.gateGain;
-        const Real v = smooth(gateTarget, gateTarget > g0 ? cv.gateOpenCoef : cv.gateCloseCoef, g0);
-        s.gateGain = Ops::toFloat(v);
+        const Real v = smooth(gateTarget, pick(gateTarget > g0, cv.gateCoef), g0);
+        store(s.gateGain, v);
 
         // Combined and applied gain; the applied gain is bounded below only.
-        const Real combined = guarded(c * v);
+        const Real combined = guarded(Ops::mul(c, v));
         Real applied = cv.outputMultiplier * combined;
         if constexpr (kRules.appliedGain == AppliedGainNan::Propagate) {
             applied = Real(kMinAppliedGain) > applied ? Real(kMinAppliedGain) : applied;
@@ -175,11 +229,11 @@ struct Chain {
     // Steps 12 and 13: the gained sample in the call's format. A 16-bit result
     // keeps the low 16 bits of the truncated 32-bit value, without limiting.
     static Sample convertOutput(Input x, Real applied) {
-        Real y = Ops::widen(x) * applied;
+        Real y = Ops::mul(Ops::widen(x), applied);
         Real w;
         if constexpr (P.isa == InstructionSet::X87) {
             y = guarded(y);
-            if constexpr (F == Format::Float32) return Ops::toFloat(y);
+            if constexpr (F == Format::Float32) return static_cast<float>(y);  // rounded by the store
             w = y * Real(kInt16OutputScale);
         } else {
             float f = Ops::toFloat(y);
@@ -196,7 +250,7 @@ struct Chain {
         const Real q = combined - Real(kGainMeterOffset);
         Real h = s.gainMeter;
         if (Real(kGainMeterResetLevel) > h) {
-            s.gainMeter = 0.0f;
+            storeField(s.gainMeter, 0.0f);
             h = 0;
         }
         bool replace;
@@ -205,7 +259,7 @@ struct Chain {
         } else {
             replace = !(abs(h) >= abs(q));
         }
-        if (replace) s.gainMeter = Ops::toFloat(q);
+        if (replace) store(s.gainMeter, q);
     }
 
     static Real abs(Real v) {

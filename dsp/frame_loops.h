@@ -27,13 +27,21 @@ Cursor<Sample> cursorOf(const ChannelBuffer& b) {
     return Cursor<Sample>{static_cast<Sample*>(b.data), b.stride};
 }
 
+// Each frame reads every state field from the block and writes it back: the
+// compiler may not carry a field in a register from one frame to the next
+// (which it otherwise does where the samples cannot alias the block, as with
+// Int16). No instruction is emitted.
+inline void keepStateInMemory(GateCompState& state) { asm("" : "+m"(state)); }
+
 // One channel: d = |x|, the gain applied to that sample.
 template <BuildProfile P, Loop L, Format F>
-void runOneChannel(const typename Chain<P, L, F>::CallValues& cv, std::int32_t numFrames,
+void runOneChannel(typename Chain<P, L, F>::CallValues& cv, std::int32_t numFrames,
                    Cursor<typename Chain<P, L, F>::Sample> in, Cursor<typename Chain<P, L, F>::Sample> out,
                    GateCompState& state) {
     using C = Chain<P, L, F>;
     for (std::int32_t i = 0; i < numFrames; ++i) {
+        keepStateInMemory(state);
+        C::keepCallValuesInMemory(cv);
         const auto x = C::convertInput(*in.at);
         const auto gains = C::runFrame(cv, C::monoDetector(x), state);
         const auto y = C::convertOutput(x, gains.applied);
@@ -48,13 +56,15 @@ void runOneChannel(const typename Chain<P, L, F>::CallValues& cv, std::int32_t n
 // louder magnitude drives one chain; one applied gain for both channels;
 // channel 0 stored first.
 template <BuildProfile P, Format F>
-void runPair(const typename Chain<P, Loop::StereoPair, F>::CallValues& cv, std::int32_t numFrames,
+void runPair(typename Chain<P, Loop::StereoPair, F>::CallValues& cv, std::int32_t numFrames,
              Cursor<typename Chain<P, Loop::StereoPair, F>::Sample> in0,
              Cursor<typename Chain<P, Loop::StereoPair, F>::Sample> in1,
              Cursor<typename Chain<P, Loop::StereoPair, F>::Sample> out0,
              Cursor<typename Chain<P, Loop::StereoPair, F>::Sample> out1, GateCompState& state) {
     using C = Chain<P, Loop::StereoPair, F>;
     for (std::int32_t i = 0; i < numFrames; ++i) {
+        keepStateInMemory(state);
+        C::keepCallValuesInMemory(cv);
         const auto x0 = C::convertInput(*in0.at);
         const auto x1 = C::convertInput(*in1.at);
         const auto gains = C::runFrame(cv, C::pairDetector(x0, x1), state);
@@ -79,7 +89,8 @@ void processOneChannel(const GateCompParams& params, const float* curve, std::in
     const auto in = cursorOf<typename C::Sample>(input);
     const auto out = cursorOf<typename C::Sample>(output);
     if (numFrames <= 0) return;
-    runOneChannel<P, L, F>(C::CallValues::make(params, curve), numFrames, in, out, *state);
+    typename C::CallValues values = C::CallValues::make(params, curve);
+    runOneChannel<P, L, F>(values, numFrames, in, out, *state);
 }
 
 // A linked-pair call after its format is known.
@@ -91,7 +102,8 @@ void processPair(const GateCompParams& params, const float* curve, std::int32_t 
     const auto in0 = cursorOf<S>(inputs[0]), in1 = cursorOf<S>(inputs[1]);
     const auto out0 = cursorOf<S>(outputs[0]), out1 = cursorOf<S>(outputs[1]);
     if (numFrames <= 0) return;
-    runPair<P, F>(C::CallValues::make(params, curve), numFrames, in0, in1, out0, out1, *state);
+    typename C::CallValues values = C::CallValues::make(params, curve);
+    runPair<P, F>(values, numFrames, in0, in1, out0, out1, *state);
 }
 
 }  // namespace gatecomp::dsp

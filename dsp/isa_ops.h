@@ -32,9 +32,21 @@ struct IsaOps<InstructionSet::Sse2> {
     static Real widen(float f) { return f; }
     static float toFloat(Real v) { return static_cast<float>(v); }
 
+    // a * b and a + b with `a` as the first operand, whatever registers the
+    // compiler picks: where both operands are NaN, the result is a's NaN.
+    static Real mul(Real a, Real b) {
+        asm("mulsd %1, %0" : "+x"(a) : "xm"(b));
+        return a;
+    }
+    static Real add(Real a, Real b) {
+        asm("addsd %1, %0" : "+x"(a) : "xm"(b));
+        return a;
+    }
+
     // The truncating SSE2 conversion is defined for every input: NaN and values
     // outside the 32-bit range give 0x80000000.
     static std::int32_t truncate(Real v) { return _mm_cvttsd_si32(_mm_set_sd(v)); }
+    static std::int32_t truncateLookup(Real v) { return truncate(v); }
 
     static Input int16Input(std::int16_t s, Real scale) { return toFloat(static_cast<Real>(s) * scale); }
     static Input float32Input(float f) { return f; }
@@ -43,6 +55,17 @@ struct IsaOps<InstructionSet::Sse2> {
         const Real a0 = magnitude(x0), a1 = magnitude(x1);
         return a1 > a0 ? a1 : a0;
     }
+    // a > b ? a : b and a < b ? a : b, a NaN on either side giving b: MAXSD
+    // and MINSD, without a branch the signal could make unpredictable.
+    static Real larger(Real a, Real b) {
+        asm("maxsd %1, %0" : "+x"(a) : "xm"(b));
+        return a;
+    }
+    static Real smaller(Real a, Real b) {
+        asm("minsd %1, %0" : "+x"(a) : "xm"(b));
+        return a;
+    }
+
     // held > m ? held : m
     static float raisedPeak(float held, float m) { return widen(held) > widen(m) ? held : m; }
     // m >= held ? m : held (a NaN on either side keeps the held value)
@@ -55,6 +78,11 @@ struct IsaOps<InstructionSet::Sse2> {
 // x87 helpers shared by both x87 instruction sets.
 struct X87 {
     using Real = long double;
+
+    // Where both operands are NaN, the x87 unit returns the one of larger
+    // significand, whichever comes first.
+    static Real mul(Real a, Real b) { return a * b; }
+    static Real add(Real a, Real b) { return a + b; }
 
     // Rounds on the x87 unit (per the caller's rounding mode) by storing to a
     // float in memory. The empty asm makes the compiler reload the stored float
@@ -71,15 +99,29 @@ struct X87 {
     // outside the 32-bit range give -2147483648, like the SSE2 conversion.
     static std::int32_t truncate(Real v) {
         if (!(v > -2147483649.0L && v < 2147483648.0L)) return INT32_MIN;
+        const std::int64_t rounded = roundInCurrentMode(v);
+        // The step back toward zero is computed, not branched on: whether the
+        // rounding went away from zero, and the sign, change with the signal.
+        // The empty asm keeps the compiler from turning the product into a
+        // branch again. In range, the truncated value fits 32 bits.
+        std::uint32_t away = __builtin_fabsl(static_cast<Real>(rounded)) > __builtin_fabsl(v);
+        asm("" : "+r"(away));
+        const auto r = static_cast<std::uint32_t>(rounded);
+        const std::uint32_t sign = static_cast<std::uint32_t>((rounded > 0) - (rounded < 0));
+        return static_cast<std::int32_t>(r - away * sign);
+    }
+
+    // The same for a curve lookup value, which lies in 0.5 to 2^31 - 0.5: no
+    // range or sign to test.
+    static std::int32_t truncateLookup(Real v) {
+        const std::int64_t r = roundInCurrentMode(v);
+        return static_cast<std::int32_t>(r - (static_cast<Real>(r) > v));
+    }
+
+    static std::int64_t roundInCurrentMode(Real v) {
         std::int64_t r;
         asm("fistpll %0" : "=m"(r) : "t"(v) : "st");
-        const Real back = static_cast<Real>(r);
-        if (v >= 0.0L) {
-            if (back > v) --r;
-        } else {
-            if (back < v) ++r;
-        }
-        return static_cast<std::int32_t>(r);
+        return r;
     }
 };
 
@@ -118,7 +160,9 @@ struct IsaOps<InstructionSet::X87Sse> : X87 {
     static __m128 abs(float f) {
         return _mm_and_ps(_mm_set_ss(f), _mm_set_ss(std::bit_cast<float>(std::uint32_t{0x7FFFFFFF})));
     }
-    static Real magnitude(Input x) { return widen(_mm_cvtss_f32(abs(x))); }
+    // |x| only clears the sign bit, on either unit, and FTZ and DAZ play no
+    // part in it: done on the x87 unit, it saves a round trip through memory.
+    static Real magnitude(Input x) { return __builtin_fabsl(widen(x)); }
     // MAXSS a, b gives a > b ? a : b, and b when either is NaN.
     static Real louder(Input x0, Input x1) { return widen(_mm_cvtss_f32(_mm_max_ss(abs(x1), abs(x0)))); }
     static float raisedPeak(float held, float m) { return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(held), _mm_set_ss(m))); }

@@ -1,0 +1,39 @@
+#!/bin/sh
+# Builds the deliverables and the benchmark programs in their own build
+# directory (build-bench/, with its own dist/, so that ./build and ./dist are
+# left alone), times every deliverable of each Linux platform beside the
+# latency floor and the Faust peer, and prints the summary tables. The line of
+# every single run goes to build-bench/bench-PLATFORM.txt.
+#
+# usage: bench/run.sh [Google Benchmark options]
+#   e.g. bench/run.sh --benchmark_min_time=0.2 for steadier figures,
+#        bench/run.sh --benchmark_filter=/256/ for the 256-frame blocks only.
+#   GATECOMP_BENCH_BUILD=DIR picks another build directory.
+set -e
+cd "$(dirname "$0")/.."
+build=${GATECOMP_BENCH_BUILD:-build-bench}
+mkdir -p "$build"
+log="$build/bench-build.log"
+{
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGATECOMP_WINDOWS=OFF -DGATECOMP_DIST_DIR="$PWD/$build/dist" &&
+        cmake --build "$build" --target gatecomp_bench -j "$(nproc)"
+} >"$log" 2>&1 || { tail -40 "$log"; echo "bench/run.sh: the build failed, see $log" >&2; exit 1; }
+
+# One core for the whole run: a program moved between cores mid-measurement
+# loses its caches and branch history.
+pin=
+if command -v taskset >/dev/null 2>&1; then pin="taskset -c $(($(nproc) - 1))"; fi
+
+ran=0
+for platform in x86_64-linux i386-linux; do
+    exe="$build/bench/gatecomp_bench_$platform"
+    if [ ! -x "$exe" ]; then
+        echo "(no benchmark program for $platform: Google Benchmark for it is missing, see $log)"
+        continue
+    fi
+    echo "timing the $platform deliverables (every run in $build/bench-$platform.txt)..." >&2
+    # Three repetitions of each case; the tables take the fastest.
+    $pin "$exe" --benchmark_min_time=0.05 --benchmark_repetitions=3 "$@" 2>"$build/bench-$platform.txt"
+    ran=$((ran + 1))
+done
+[ "$ran" -gt 0 ]

@@ -1,0 +1,31 @@
+// The three test signals, each a stereo pair long enough that a run does not
+// repeat within a few hundred blocks: silence, a sine, and a guitar-like take
+// whose quiet passages keep the envelope, compressor and gate hovering around
+// their switching points.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gcbench {
+
+inline constexpr double kSampleRate = 48000.0;
+// A multiple of every block size benchmarked, so blocks never straddle the end.
+inline constexpr std::size_t kSignalFrames = std::size_t{1} << 16;
+
+struct Signal {
+    std::string name;
+    std::vector<float> left, right;
+    std::vector<std::int16_t> left16, right16;
+};
+
+Signal silence();
+Signal sine();
+Signal guitarTake();
+
+// Full scale 1.0 to 16-bit, rounded and limited as a host's converter does.
+std::vector<std::int16_t> toInt16(const std::vector<float>& v);
+
+}  // namespace gcbench

@@ -1,0 +1,238 @@
+#include "summary.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <limits>
+
+namespace gcbench {
+
+namespace {
+
+constexpr int kMainBlock = 256;
+const std::array<std::string, 3> kSignals{"silence", "sine", "guitar"};
+
+// One of the four loops of an entry point pair.
+struct Combo {
+    int channels;
+    bool int16;
+    const char* label;
+};
+constexpr std::array<Combo, 4> kCombos{{
+    {1, false, "mono Float32"},
+    {1, true, "mono Int16"},
+    {2, false, "stereo Float32"},
+    {2, true, "stereo Int16"},
+}};
+
+Case caseOf(const std::string& subject, const Combo& k, int block, const std::string& signal) {
+    return Case{subject, k.channels, k.int16, block, signal};
+}
+
+std::string fixed(double v, int decimals) {
+    if (std::isnan(v)) return "–";
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+    return buffer;
+}
+std::string times(double v) { return std::isnan(v) ? "–" : fixed(v, 2) + "×"; }
+
+// The worst value of a ratio and where it occurred.
+struct Worst {
+    double value = std::numeric_limits<double>::quiet_NaN();
+    std::string where;
+
+    // `larger` says whether a larger ratio is worse.
+    void offer(double v, const std::string& at, bool larger = true) {
+        if (std::isnan(v)) return;
+        if (std::isnan(value) || (larger ? v > value : v < value)) {
+            value = v;
+            where = at;
+        }
+    }
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return std::numeric_limits<double>::quiet_NaN();
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string cpuModel() {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);) {
+        if (line.rfind("model name", 0) == 0) {
+            const auto colon = line.find(':');
+            if (colon != std::string::npos) return line.substr(colon + 2);
+        }
+    }
+    return "unknown processor";
+}
+
+std::string where(const std::string& subject, const Combo& k, const std::string& signal) {
+    return subject + ", " + k.label + ", " + signal;
+}
+
+}  // namespace
+
+// Colours only on a terminal: the per-run lines usually go to a file.
+SummaryReporter::SummaryReporter(std::vector<Subject> subjects)
+    : ConsoleReporter(isatty(2) ? OO_Defaults : OO_Tabular), subjects_(std::move(subjects)) {
+    SetOutputStream(&std::cerr);
+    SetErrorStream(&std::cerr);
+}
+
+void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
+    for (const Run& run : runs) {
+        if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+        const auto counter = run.counters.find("ns/frame");
+        if (counter == run.counters.end()) continue;
+        ns_[run.run_name.function_name].push_back(counter->second.value * 1e9);
+    }
+    ConsoleReporter::ReportRuns(runs);
+}
+
+double SummaryReporter::ns(const Case& c) const {
+    const auto it = ns_.find(c.name());
+    if (it == ns_.end()) return std::numeric_limits<double>::quiet_NaN();
+    return *std::min_element(it->second.begin(), it->second.end());
+}
+
+void SummaryReporter::printSummary(std::ostream& out, const std::string& platform) const {
+    out << "## " << platform << " on " << cpuModel() << "\n\n";
+    printTimes(out);
+    printSignals(out);
+    printBlockSizes(out);
+    printRatios(out);
+    printTargets(out);
+}
+
+void SummaryReporter::printTimes(std::ostream& out) const {
+    out << "Nanoseconds per frame, " << kMainBlock << "-frame blocks, guitar take (frames per second for mono "
+        << "Float32 in the last column):\n\n"
+        << "| subject | instruction set |";
+    for (const Combo& k : kCombos) out << " " << k.label << " |";
+    out << " Mframes/s |\n|---|---|---|---|---|---|---|\n";
+    for (const Subject& s : subjects_) {
+        out << "| " << s.name << " | " << isaName(s.isa) << " |";
+        for (const Combo& k : kCombos) out << " " << fixed(ns(caseOf(s.name, k, kMainBlock, "guitar")), 2) << " |";
+        out << " " << fixed(1e3 / ns(caseOf(s.name, kCombos[0], kMainBlock, "guitar")), 1) << " |\n";
+    }
+    out << "\n";
+}
+
+void SummaryReporter::printSignals(std::ostream& out) const {
+    out << "Nanoseconds per frame by signal, " << kMainBlock << "-frame blocks:\n\n"
+        << "| subject | mono Float32 silence | sine | guitar | stereo Int16 silence | sine | guitar |\n"
+        << "|---|---|---|---|---|---|---|\n";
+    for (const Subject& s : subjects_) {
+        out << "| " << s.name << " |";
+        for (const Combo& k : {kCombos[0], kCombos[3]}) {
+            for (const std::string& signal : kSignals) {
+                out << " " << fixed(ns(caseOf(s.name, k, kMainBlock, signal)), 2) << " |";
+            }
+        }
+        out << "\n";
+    }
+    out << "\n";
+}
+
+void SummaryReporter::printBlockSizes(std::ostream& out) const {
+    out << "Nanoseconds per frame by block size, guitar take:\n\n| subject |";
+    for (const Combo& k : {kCombos[0], kCombos[3]}) {
+        for (int block : kBlockSizes) out << " " << k.label << " " << block << " |";
+    }
+    out << "\n|---|---|---|---|---|---|---|\n";
+    for (const Subject& s : subjects_) {
+        out << "| " << s.name << " |";
+        for (const Combo& k : {kCombos[0], kCombos[3]}) {
+            for (int block : kBlockSizes) out << " " << fixed(ns(caseOf(s.name, k, block, "guitar")), 2) << " |";
+        }
+        out << "\n";
+    }
+    out << "\n";
+}
+
+void SummaryReporter::printRatios(std::ostream& out) const {
+    // The median of the SSE2 deliverables for one case: what an x87 build is
+    // compared with.
+    auto sse2Median = [&](const Combo& k, const std::string& signal) {
+        std::vector<double> v;
+        for (const Subject& s : subjects_) {
+            if (s.kind == Kind::Deliverable && s.isa == Isa::Sse2) {
+                v.push_back(ns(caseOf(s.name, k, kMainBlock, signal)));
+            }
+        }
+        return median(v);
+    };
+    out << "Ratios, " << kMainBlock << "-frame blocks, the worst of the four loops (mono and stereo, Float32 and "
+        << "Int16) and, except for guitar ÷ sine, of the three signals:\n\n"
+        << "| build | time ÷ floor | guitar ÷ sine | time ÷ SSE2 builds | peer's time ÷ time |"
+        << " peer_table's time ÷ time |\n"
+        << "|---|---|---|---|---|---|\n";
+    for (const Subject& s : subjects_) {
+        if (s.kind != Kind::Deliverable) continue;
+        Worst floor, noisy, x87, peer, peerTable;
+        for (const Combo& k : kCombos) {
+            noisy.offer(ns(caseOf(s.name, k, kMainBlock, "guitar")) / ns(caseOf(s.name, k, kMainBlock, "sine")), "");
+            for (const std::string& signal : kSignals) {
+                const double t = ns(caseOf(s.name, k, kMainBlock, signal));
+                floor.offer(t / ns(caseOf("floor", k, kMainBlock, signal)), "");
+                if (s.isa != Isa::Sse2) x87.offer(t / sse2Median(k, signal), "");
+                peer.offer(ns(caseOf("peer", k, kMainBlock, signal)) / t, "", false);
+                peerTable.offer(ns(caseOf("peer_table", k, kMainBlock, signal)) / t, "", false);
+            }
+        }
+        out << "| " << s.name << " | " << times(floor.value) << " | " << times(noisy.value) << " | "
+            << times(x87.value) << " | " << times(peer.value) << " | " << times(peerTable.value) << " |\n";
+    }
+    out << "\n";
+}
+
+void SummaryReporter::printTargets(std::ostream& out) const {
+    Worst floor, noisy, x87, peer;
+    for (const Combo& k : kCombos) {
+        for (const std::string& signal : kSignals) {
+            std::vector<double> sse2;
+            for (const Subject& s : subjects_) {
+                if (s.kind == Kind::Deliverable && s.isa == Isa::Sse2) {
+                    sse2.push_back(ns(caseOf(s.name, k, kMainBlock, signal)));
+                }
+            }
+            const double sse2Median = median(sse2);
+            for (const Subject& s : subjects_) {
+                if (s.kind != Kind::Deliverable) continue;
+                const double t = ns(caseOf(s.name, k, kMainBlock, signal));
+                const std::string at = where(s.name, k, signal);
+                if (s.isa == Isa::Sse2) floor.offer(t / ns(caseOf("floor", k, kMainBlock, signal)), at);
+                if (s.isa != Isa::Sse2) x87.offer(t / sse2Median, at);
+                peer.offer(ns(caseOf("peer", k, kMainBlock, signal)) / t, at, false);
+                if (signal == "guitar") noisy.offer(t / ns(caseOf(s.name, k, kMainBlock, "sine")), at);
+            }
+        }
+    }
+    auto line = [&](const char* what, const Worst& w, double target, bool atMost) {
+        out << "- " << what << ": ";
+        if (std::isnan(w.value)) {
+            out << "not measured\n";
+            return;
+        }
+        const bool met = atMost ? w.value <= target : w.value >= target;
+        out << (atMost ? "worst " : "lowest ") << times(w.value) << " (" << w.where << "), target "
+            << (atMost ? "≤ " : "≥ ") << times(target) << ": " << (met ? "met" : "missed") << "\n";
+    };
+    out << "Targets (" << kMainBlock << "-frame blocks):\n\n";
+    line("SSE2 builds' time ÷ the floor's", floor, 1.2, true);
+    line("guitar take's time ÷ the sine's", noisy, 1.1, true);
+    line("x87 and x87+SSE builds' time ÷ the SSE2 builds' median", x87, 2.5, true);
+    line("peer's time ÷ a build's (frame-rate ratio)", peer, 5.0, false);
+    out << "\n";
+}
+
+}  // namespace gcbench
