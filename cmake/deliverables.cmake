@@ -53,6 +53,12 @@ set(GATECOMP_COMMON_FLAGS
 # Compile flags of an instruction set on a platform.
 function(gatecomp_isa_flags out platform isa target)
   set(tune -mtune=${GATECOMP_TUNE_${target}})
+  # Every SSE2 build is tuned for current processors: tuned for the old
+  # Athlons, the compiler chains frames through false register dependencies
+  # (measured up to 2.2x slower). Tuning never changes a result.
+  if(isa STREQUAL "sse2")
+    set(tune -mtune=generic)
+  endif()
   if(platform STREQUAL "i386-linux" OR platform STREQUAL "i686-windows")
     if(isa STREQUAL "x87")
       # i486 has neither conditional moves nor SSE.
@@ -72,6 +78,33 @@ function(gatecomp_isa_flags out platform isa target)
     endif()
   endif()
   set(${out} ${flags} PARENT_SCOPE)
+endfunction()
+
+# Sanitizer build (x86_64-linux only): the deliverables and test programs of
+# that platform carry AddressSanitizer and UndefinedBehaviorSanitizer, so that
+# the whole test suite runs under them. Such deliverables depend on the
+# sanitizer runtimes and are for testing only: build them into a dist
+# directory of their own (fuzz/run-ci.sh does).
+option(GATECOMP_SANITIZE "Build the x86_64-linux deliverables and test programs with ASan and UBSan" OFF)
+set(GATECOMP_SANITIZE_FLAGS
+  -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
+
+# Whether the targets of `platform` carry the sanitizers in this build.
+function(gatecomp_sanitized out platform)
+  if(GATECOMP_SANITIZE AND platform STREQUAL "x86_64-linux")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Adds the sanitizers to a target of `platform` where this build has them.
+function(gatecomp_sanitize target platform)
+  gatecomp_sanitized(sanitized ${platform})
+  if(sanitized)
+    target_compile_options(${target} PRIVATE ${GATECOMP_SANITIZE_FLAGS})
+    target_link_options(${target} PRIVATE ${GATECOMP_SANITIZE_FLAGS})
+  endif()
 endfunction()
 
 function(gatecomp_platform_flags out platform)
@@ -129,6 +162,7 @@ function(gatecomp_add_deliverable platform line target isa)
     RUNTIME_OUTPUT_DIRECTORY ${GATECOMP_DIST_DIR}/${platform}/line${line}
     ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/import/line${line}
     LINK_DEPENDS ${exports})
+  gatecomp_sanitize(${name} ${platform})
   set_property(GLOBAL APPEND PROPERTY GATECOMP_DELIVERABLES_${platform} ${name})
 endfunction()
 

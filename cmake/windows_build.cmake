@@ -30,6 +30,8 @@ if(GATECOMP_BUILD_TESTS)
   endforeach()
   add_test(NAME i686-windows.exports
     COMMAND ${CMAKE_SOURCE_DIR}/tests/check_exports.sh ${GATECOMP_DIST_DIR}/i686-windows ${CMAKE_SOURCE_DIR}/module)
+  add_test(NAME i686-windows.imports
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/check_imports.sh ${GATECOMP_DIST_DIR}/i686-windows)
   add_test(NAME i686-windows.instructions
     COMMAND ${CMAKE_SOURCE_DIR}/tests/check_instructions.sh ${GATECOMP_DIST_DIR}/i686-windows)
 endif()

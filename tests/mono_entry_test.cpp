@@ -57,7 +57,10 @@ TEST_P(MonoEntry, CallsThatProcessNothingWriteOnlyTheFrameCount) {
 TEST_P(MonoEntry, ReadsOnlyTheDescriptorWordsItUses) {
     GuardedMemory inFence, outFence, samples;
     auto* in = inFence.straddling<ChannelBuffer>(offsetof(ChannelBuffer, reserved0));
-    auto* out = outFence.straddling<ChannelBuffer>(offsetof(ChannelBuffer, format));
+    // A descriptor must stay aligned: on x86-64 its fence starts at the
+    // reserved words, on 32-bit x86 at the format.
+    constexpr std::size_t kAlign = alignof(ChannelBuffer);
+    auto* out = outFence.straddling<ChannelBuffer>((offsetof(ChannelBuffer, format) + kAlign - 1) / kAlign * kAlign);
     std::int16_t* inSamples = samples.atEnd<std::int16_t>(4) - 8;
     std::int16_t* outSamples = samples.atEnd<std::int16_t>(4);
     const std::int16_t source[4] = {1000, -1000, 2, 32767};

@@ -55,7 +55,11 @@ TEST_P(StereoEntry, CallsThatProcessNothingWriteOnlyTheFrameCount) {
     GuardedMemory fence;
     // An unsupported format: the words around inputs[0].format are fenced off
     // on one side, the second descriptors and outputs entirely.
-    auto* formatOnly = reinterpret_cast<ChannelBuffer*>(fence.begin() - offsetof(ChannelBuffer, format));
+    // Aligned as a descriptor must be: the data pointer in the fence (and on
+    // 32-bit x86 the stride too).
+    constexpr std::size_t kAlign = alignof(ChannelBuffer);
+    auto* formatOnly =
+        reinterpret_cast<ChannelBuffer*>(fence.begin() - offsetof(ChannelBuffer, format) / kAlign * kAlign);
     const auto* noDescriptor = static_cast<const ChannelBuffer*>(fence.noAccess());
     const ChannelBuffer noSamples[2] = {descriptor(fence.noAccess(), 1, SAMPLE_FORMAT_INT16),
                                         descriptor(fence.noAccess(), 1, SAMPLE_FORMAT_INT16)};

@@ -117,7 +117,10 @@ uint32_t XKFixedStringBase::find_last_not_of(const char* set, uint32_t pos) cons
 // --- bulk erase -----------------------------------------------------------------
 //
 // One compacting pass each: the kept characters move down in order, and the
-// length and terminator are written only when something was removed.
+// length and terminator are written only when something was removed. The
+// vacated bytes are zeroed, as removing the characters one at a time leaves
+// them (each removal stores a terminator one byte lower); a later resize that
+// grows the text shows them.
 
 void XKFixedStringBase::erase_all_of(const char* set) {
     const uint32_t len = size();
@@ -129,7 +132,9 @@ void XKFixedStringBase::erase_all_of(const char* set) {
     }
     if (write == read) return;
     memmove(buffer + write, buffer + read, len - read);
-    resize(len - (read - write));
+    const uint32_t kept = len - (read - write);
+    memset(buffer + kept, 0, len - kept);
+    resize(kept);
 }
 
 void XKFixedStringBase::erase_all_not_of(const char* set) {
@@ -139,5 +144,6 @@ void XKFixedStringBase::erase_all_not_of(const char* set) {
         if (isMember(set, buffer[read])) buffer[write++] = buffer[read];
     }
     if (write == len) return;
+    memset(buffer + write, 0, len - write);
     resize(write);
 }

@@ -1,0 +1,13 @@
+// Fuzz target: GuitarGateCompSproc of every deliverable, both paths.
+#include "call_fuzzer.h"
+#include "deliverable_set.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    gcfuzz::loadedDeliverables();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    gcfuzz::fuzzOneCall(gcfuzz::Entry::Stereo, data, size);
+    return 0;
+}

@@ -1,0 +1,49 @@
+#!/bin/sh
+# The long fuzzing campaign: builds the libFuzzer fuzz targets and runs all
+# three at once for HOURS (default 8), each with GATECOMP_FUZZ_JOBS parallel
+# jobs (default: a third of the processors), going on after a crash so that
+# one run collects every crash it finds. The corpus each fuzzer grows stays in
+# BUILD_DIR/campaign/<target> and is where the next campaign starts; crash
+# inputs land in BUILD_DIR/campaign/artifacts.
+#
+# With GATECOMP_FUZZ_DELIVERABLES=<dir> (for example dist/i386-linux) the two
+# entry-point fuzzers call the deliverables in <dir> instead of their
+# instrumented copies: the shipped code, fenced by pages without access but
+# without sanitizers.
+#
+# usage: fuzz/run-campaign.sh [HOURS] [BUILD_DIR]    (default: 8, build-fuzz-campaign)
+# GATECOMP_FUZZ_SECONDS, when set, gives the length in seconds instead.
+set -e
+cd "$(dirname "$0")/.."
+hours=${1:-8}
+build=${2:-build-fuzz-campaign}
+seconds=${GATECOMP_FUZZ_SECONDS:-$((hours * 3600))}
+jobs=${GATECOMP_FUZZ_JOBS:-$(( $(nproc) / 3 > 0 ? $(nproc) / 3 : 1 ))}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGATECOMP_PLATFORMS=x86_64-linux -DGATECOMP_WINDOWS=OFF \
+    -DGATECOMP_BUILD_TESTS=OFF -DGATECOMP_FUZZ=ON -DGATECOMP_DIST_DIR="$build/dist" > "$build/configure.log"
+cmake --build "$build" -j "$(nproc)" --target gatecomp_libfuzzer > "$build/build.log"
+
+campaign=$build/campaign
+mkdir -p "$campaign/artifacts"
+echo "fuzzing for $seconds s with $jobs job(s) per target; logs in $campaign/<target>.log"
+for target in mono stereo string; do
+    mkdir -p "$campaign/$target"
+    "$build/libfuzzer/gatecomp_fuzz_$target" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=8192 \
+        -artifact_prefix="$campaign/artifacts/$target-" \
+        "$campaign/$target" "fuzz/corpus/$target" > "$campaign/$target.log" 2>&1 &
+done
+wait
+
+echo "corpus: $(ls "$campaign/mono" | wc -l) mono, $(ls "$campaign/stereo" | wc -l) stereo, $(ls "$campaign/string" | wc -l) string inputs"
+if [ -n "$(ls "$campaign/artifacts")" ]; then
+    echo "crash inputs (GCFUZZ_TRACE=1 $build/libfuzzer/gatecomp_fuzz_<target> FILE shows what each does):"
+    ls "$campaign/artifacts"
+    exit 1
+fi
+echo "no crash. To add a smallest set of inputs that reach new code to the seed corpus:"
+echo "  $build/libfuzzer/gatecomp_fuzz_<target> -set_cover_merge=1 -use_counters=0 -use_cmp=0 \\"
+echo "      fuzz/corpus/<target> $campaign/<target>"
