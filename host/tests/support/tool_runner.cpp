@@ -31,15 +31,21 @@ void drain(int fd, std::string& into, bool& open) {
     }
 }
 
+// The null-terminated argument vector execv takes, over `argv`'s strings.
+std::vector<char*> execArguments(std::vector<std::string>& argv) {
+    std::vector<char*> cargs;
+    for (std::string& a : argv) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    return cargs;
+}
+
 // Runs the tool with stdout on a pipe and stderr on `errChild` (read back
 // through `errParent`).
 ToolResult run(const std::vector<std::string>& args, const std::string& workDir, int errParent, int errChild) {
     int outPipe[2];
     if (pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> argv = commandLine(args);
-    std::vector<char*> cargs;
-    for (std::string& a : argv) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
+    std::vector<char*> cargs = execArguments(argv);
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -75,9 +81,7 @@ ToolResult run(const std::vector<std::string>& args, const std::string& workDir,
 
 int startTool(const std::vector<std::string>& args, const std::string& workDir) {
     std::vector<std::string> argv = commandLine(args);
-    std::vector<char*> cargs;
-    for (std::string& a : argv) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
+    std::vector<char*> cargs = execArguments(argv);
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(workDir.c_str()) != 0) _exit(125);
