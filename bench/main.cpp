@@ -1,6 +1,7 @@
 // Times every deliverable of one platform beside the latency floor and the
 // Faust peer: mono and stereo, Float32 and Int16, blocks of 32, 256 and 4096
-// frames, on silence, a sine and a guitar-like take. Each run goes to
+// frames, on silence, a sine and a guitar-like take; in the 64-bit program
+// also our LV2 plugin and the peers' LV2 plugins, on Float32 blocks. Each run goes to
 // standard error as it finishes; the summary tables go to standard output.
 //
 // usage: gatecomp_bench_PLATFORM [--dist=DIR] [Google Benchmark options]
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
             for (int channels : {1, 2}) {
                 for (bool int16 : {false, true}) {
                     for (const Subject& subject : subjects) {
+                        // LV2 audio ports carry floats only.
+                        if (subject.isLv2() && int16) continue;
                         const Case c{subject.name, channels, int16, block, signal.name};
                         benchmark::RegisterBenchmark(c.name().c_str(), [&subject, c, &signal](benchmark::State& st) {
                             timeBlocks(st, subject, c, signal);

@@ -111,6 +111,7 @@ void SummaryReporter::printSummary(std::ostream& out, const std::string& platfor
     printBlockSizes(out);
     printRatios(out);
     printTargets(out);
+    printLv2(out);
 }
 
 void SummaryReporter::printTimes(std::ostream& out) const {
@@ -120,6 +121,7 @@ void SummaryReporter::printTimes(std::ostream& out) const {
     for (const Combo& k : kCombos) out << " " << k.label << " |";
     out << " Mframes/s |\n|---|---|---|---|---|---|---|\n";
     for (const Subject& s : subjects_) {
+        if (s.isLv2()) continue;
         out << "| " << s.name << " | " << isaName(s.isa) << " |";
         for (const Combo& k : kCombos) out << " " << fixed(ns(caseOf(s.name, k, kMainBlock, "guitar")), 2) << " |";
         out << " " << fixed(1e3 / ns(caseOf(s.name, kCombos[0], kMainBlock, "guitar")), 1) << " |\n";
@@ -132,6 +134,7 @@ void SummaryReporter::printSignals(std::ostream& out) const {
         << "| subject | mono Float32 silence | sine | guitar | stereo Int16 silence | sine | guitar |\n"
         << "|---|---|---|---|---|---|---|\n";
     for (const Subject& s : subjects_) {
+        if (s.isLv2()) continue;
         out << "| " << s.name << " |";
         for (const Combo& k : {kCombos[0], kCombos[3]}) {
             for (const std::string& signal : kSignals) {
@@ -150,6 +153,7 @@ void SummaryReporter::printBlockSizes(std::ostream& out) const {
     }
     out << "\n|---|---|---|---|---|---|---|\n";
     for (const Subject& s : subjects_) {
+        if (s.isLv2()) continue;
         out << "| " << s.name << " |";
         for (const Combo& k : {kCombos[0], kCombos[3]}) {
             for (int block : kBlockSizes) out << " " << fixed(ns(caseOf(s.name, k, block, "guitar")), 2) << " |";
@@ -232,6 +236,71 @@ void SummaryReporter::printTargets(std::ostream& out) const {
     line("guitar take's time ÷ the sine's", noisy, 1.1, true);
     line("x87 and x87+SSE builds' time ÷ the SSE2 builds' median", x87, 2.5, true);
     line("peer's time ÷ a build's (frame-rate ratio)", peer, 5.0, false);
+    out << "\n";
+}
+
+// The LV2 plugins, Float32 only: ours against the fastest peer chain that
+// does the whole job (a gate and a compressor) and against every peer's
+// single processor.
+void SummaryReporter::printLv2(std::ostream& out) const {
+    std::vector<const Subject*> lv2;
+    for (const Subject& s : subjects_) {
+        if (s.isLv2()) lv2.push_back(&s);
+    }
+    if (lv2.empty()) return;
+    const std::array<Combo, 2> loops{kCombos[0], kCombos[2]};
+    out << "LV2 plugins through run(), nanoseconds per frame, guitar take:\n\n| plugin | whole job |";
+    for (const Combo& k : loops) {
+        for (int block : kBlockSizes) out << " " << k.label << " " << block << " |";
+    }
+    out << "\n|---|---|---|---|---|---|---|---|\n";
+    for (const Subject* s : lv2) {
+        out << "| " << s->name << " | " << (s->wholeJob ? "gate + compressor" : "one processor") << " |";
+        for (const Combo& k : loops) {
+            for (int block : kBlockSizes) out << " " << fixed(ns(caseOf(s->name, k, block, "guitar")), 2) << " |";
+        }
+        out << "\n";
+    }
+    out << "\n";
+
+    // Per loop and signal: the fastest peer chain's time and each single
+    // processor's, over ours.
+    Worst chain, single;
+    for (const Subject* own : lv2) {
+        if (own->kind != Kind::Lv2Own) continue;
+        for (const Combo& k : loops) {
+            for (const std::string& signal : kSignals) {
+                const double t = ns(caseOf(own->name, k, kMainBlock, signal));
+                double fastestChain = std::numeric_limits<double>::quiet_NaN();
+                std::string fastestName;
+                for (const Subject* peer : lv2) {
+                    if (peer->kind != Kind::Lv2Peer) continue;
+                    const double p = ns(caseOf(peer->name, k, kMainBlock, signal));
+                    if (!peer->wholeJob) {
+                        single.offer(p / t, where(peer->name + " ÷ " + own->name, k, signal), false);
+                    } else if (!(p >= fastestChain)) {
+                        fastestChain = p;
+                        fastestName = peer->name;
+                    }
+                }
+                chain.offer(fastestChain / t, where(fastestName + " ÷ " + own->name, k, signal), false);
+            }
+        }
+    }
+    // `strict`: the ratio must exceed the target, not merely reach it.
+    auto line = [&](const char* what, const Worst& w, double target, bool strict) {
+        out << "- " << what << ": ";
+        if (std::isnan(w.value)) {
+            out << "not measured (peer missing)\n";
+            return;
+        }
+        const bool met = strict ? w.value > target : w.value >= target;
+        out << "lowest " << times(w.value) << " (" << w.where << "), target " << (strict ? "> " : "≥ ")
+            << times(target) << ": " << (met ? "met" : "missed") << "\n";
+    };
+    out << "Targets for the LV2 plugin (" << kMainBlock << "-frame blocks, frame-rate ratios):\n\n";
+    line("fastest peer chain's time ÷ ours", chain, 2.0, false);
+    line("each peer's single processor's time ÷ ours", single, 1.0, true);
     out << "\n";
 }
 

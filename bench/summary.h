@@ -34,6 +34,7 @@ private:
     void printBlockSizes(std::ostream& out) const;
     void printRatios(std::ostream& out) const;
     void printTargets(std::ostream& out) const;
+    void printLv2(std::ostream& out) const;
 
     std::vector<Subject> subjects_;
     std::map<std::string, std::vector<double>> ns_;
