@@ -7,7 +7,9 @@
 // the unrounded value, the next frame with the stored float.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "dsp/chain_rules.h"
 #include "dsp/constants.h"
@@ -38,6 +40,19 @@ struct Chain {
 
     static constexpr Real kG = kDenormGuard;
 
+    // The SSE2 builds select between the two entries of a pair by a compare
+    // mask. With sixteen SSE registers (x86-64) an AND and an XOR with two
+    // per-call values read from memory do it in the fewest instructions; with
+    // eight (32-bit x86) the compiler's own AND, AND-NOT and OR spill less
+    // (measured: that form there, this one here, each the faster by 5-10 %).
+    static constexpr bool kMaskAndFlip = P.isa == InstructionSet::Sse2 && sizeof(void*) == 8;
+    struct Selection {
+        typename Ops::Wide ifFalse, flip;
+    };
+    // Takes no room in builds that index their pairs.
+    struct NoSelection {};
+    using SelectionIfUsed = std::conditional_t<kMaskAndFlip, Selection, NoSelection>;
+
     // Adds a guard where the build has guards; otherwise the value passes on.
     static Real guarded(Real v) {
         if constexpr (P.denormGuards) return v + kG;
@@ -54,6 +69,9 @@ struct Chain {
         double compCoef[2];     // [t > c0]: compAttackCoef, compReleaseCoef
         double gateTargets[2];  // [gate closed]: 1.0, gateFloorGain
         double gateCoef[2];     // [target > g0]: gateCloseCoef, gateOpenCoef
+        // SSE2 builds' selection: each pair's first entry and the bits in
+        // which its two entries differ, in the low half of 16-byte values.
+        [[no_unique_address]] SelectionIfUsed envSel, compSel, gateTargetSel, gateSel;
         double curveMinLevel, gateThreshold, curveGainScale;
         double curveSteps;        // N
         const float* curveBase;   // entry k is curveBase[k]
@@ -67,14 +85,21 @@ struct Chain {
             return static_cast<double>(v);
         }
 
+        static Selection selection(const double (&pair)[2]) {
+            const double flip =
+                std::bit_cast<double>(std::bit_cast<std::uint64_t>(pair[0]) ^ std::bit_cast<std::uint64_t>(pair[1]));
+            return Selection{Ops::wide(pair[0]), Ops::wide(flip)};
+        }
+
         static CallValues make(const GateCompParams& p, const float* curve) {
             // 1 << (outputShift mod 32) as a signed 32-bit integer: shift 31 gives INT32_MIN.
             const auto multiplier = static_cast<std::int32_t>(std::uint32_t{1} << (static_cast<std::uint32_t>(p.outputShift) & 31u));
-            return CallValues{
+            CallValues cv{
                 .envCoef = {exact(p.envReleaseCoef), exact(p.envAttackCoef)},
                 .compCoef = {exact(p.compAttackCoef), exact(p.compReleaseCoef)},
                 .gateTargets = {1.0, exact(p.gateFloorGain)},
                 .gateCoef = {exact(p.gateCloseCoef), exact(p.gateOpenCoef)},
+                .envSel = {}, .compSel = {}, .gateTargetSel = {}, .gateSel = {},
                 .curveMinLevel = exact(p.curveMinLevel),
                 .gateThreshold = exact(p.gateThreshold),
                 .curveGainScale = exact(p.curveGainScale),
@@ -82,6 +107,13 @@ struct Chain {
                 .curveBase = curve + p.curveOffset,
                 .outputMultiplier = exact(static_cast<Real>(multiplier)),
             };
+            if constexpr (kMaskAndFlip) {
+                cv.envSel = selection(cv.envCoef);
+                cv.compSel = selection(cv.compCoef);
+                cv.gateTargetSel = selection(cv.gateTargets);
+                cv.gateSel = selection(cv.gateCoef);
+            }
+            return cv;
         }
     };
 
@@ -105,15 +137,31 @@ struct Chain {
         if constexpr (P.isa != InstructionSet::Sse2) asm("" : "+m"(cv));
     }
 
-    // pair[1] where `c` holds, pair[0] otherwise, without a branch (these
+    // pair[1] where a > b, pair[0] otherwise, without a branch (these
     // comparisons flip with the signal): SSE2 builds select with a compare
-    // mask; x87 builds load the entry that `c` indexes, since the x87 unit of
-    // the 32-bit builds has no conditional move.
-    static Real pick(bool c, const double (&pair)[2]) {
-        if constexpr (P.isa == InstructionSet::Sse2) {
-            return c ? pair[1] : pair[0];
+    // mask; x87 builds load the entry that the comparison indexes, since the
+    // x87 unit of the 32-bit builds has no conditional move.
+    static Real pickIfGreater(Real a, Real b, const double (&pair)[2], const SelectionIfUsed& sel) {
+        if constexpr (kMaskAndFlip) {
+            return Ops::selectIfGreater(a, b, sel.ifFalse, sel.flip);
+        } else if constexpr (P.isa == InstructionSet::Sse2) {
+            (void)sel;
+            return a > b ? pair[1] : pair[0];
         } else {
-            return pair[c];
+            (void)sel;
+            return pair[a > b];
+        }
+    }
+    // pair[1] unless a >= b (so also where either is NaN), pair[0] otherwise.
+    static Real pickUnlessAtLeast(Real a, Real b, const double (&pair)[2], const SelectionIfUsed& sel) {
+        if constexpr (kMaskAndFlip) {
+            return Ops::selectUnlessAtLeast(a, b, sel.ifFalse, sel.flip);
+        } else if constexpr (P.isa == InstructionSet::Sse2) {
+            (void)sel;
+            return !(a >= b) ? pair[1] : pair[0];
+        } else {
+            (void)sel;
+            return pair[!(a >= b)];
         }
     }
 
@@ -161,7 +209,7 @@ struct Chain {
 
         // Envelope; an input equal to the envelope takes the release coefficient.
         const Real e0 = s.envelope;
-        const Real envelope = smooth(d, pick(d > e0, cv.envCoef), e0);
+        const Real envelope = smooth(d, pickIfGreater(d, e0, cv.envCoef, cv.envSel), e0);
         store(s.envelope, envelope);
         const Real e = guarded(envelope);
 
@@ -191,7 +239,7 @@ struct Chain {
 
         // Compressor gain; the guard is added twice, in two additions.
         const Real c0 = s.compGain;
-        Real c = smooth(target, pick(target > c0, cv.compCoef), c0);
+        Real c = smooth(target, pickIfGreater(target, c0, cv.compCoef, cv.compSel), c0);
         store(s.compGain, c);
         c = guarded(c);
         c = guarded(c);
@@ -205,14 +253,14 @@ struct Chain {
         if constexpr (kRules.gateCompare == GateCompare::GuardedPlusG) compared = e + kG;
         Real gateTarget;
         if constexpr (kRules.gate == GateNan::Open) {
-            gateTarget = pick(cv.gateThreshold > compared, cv.gateTargets);
+            gateTarget = pickIfGreater(cv.gateThreshold, compared, cv.gateTargets, cv.gateTargetSel);
         } else {
-            gateTarget = pick(!(compared >= cv.gateThreshold), cv.gateTargets);
+            gateTarget = pickUnlessAtLeast(compared, cv.gateThreshold, cv.gateTargets, cv.gateTargetSel);
         }
 
         // Gate gain (no guard).
         const Real g0 = s.gateGain;
-        const Real v = smooth(gateTarget, pick(gateTarget > g0, cv.gateCoef), g0);
+        const Real v = smooth(gateTarget, pickIfGreater(gateTarget, g0, cv.gateCoef, cv.gateSel), g0);
         store(s.gateGain, v);
 
         // Combined and applied gain; the applied gain is bounded below only.

@@ -32,6 +32,11 @@ struct IsaOps<InstructionSet::Sse2> {
     static Real widen(float f) { return f; }
     static float toFloat(Real v) { return static_cast<float>(v); }
 
+    // A per-call value in the low half of 16 aligned bytes, so that a 128-bit
+    // logic instruction may read it from memory.
+    using Wide = __m128d;
+    static Wide wide(double v) { return _mm_set_sd(v); }
+
     // a * b and a + b with `a` as the first operand, whatever registers the
     // compiler picks: where both operands are NaN, the result is a's NaN.
     static Real mul(Real a, Real b) {
@@ -66,6 +71,26 @@ struct IsaOps<InstructionSet::Sse2> {
         return a;
     }
 
+    // a > b ? ifFalse ^ flip : ifFalse, on the bits, where flip is
+    // ifFalse ^ ifTrue (both in the low half of 16-byte values): a compare
+    // mask, an AND and an XOR that may take both per-call values straight
+    // from memory, instead of two registers and an AND-NOT/OR merge.
+    static Real selectIfGreater(Real a, Real b, const __m128d& ifFalse, const __m128d& flip) {
+        Real mask = b;
+        asm("cmpltsd %[a], %[m]\n\tandpd %[f], %[m]\n\txorpd %[z], %[m]"
+            : [m] "+&x"(mask)
+            : [a] "x"(a), [f] "xm"(flip), [z] "xm"(ifFalse));
+        return mask;
+    }
+    // The same where a >= b does not hold (a NaN on either side included).
+    static Real selectUnlessAtLeast(Real a, Real b, const __m128d& ifFalse, const __m128d& flip) {
+        Real mask = b;
+        asm("cmpnlesd %[a], %[m]\n\tandpd %[f], %[m]\n\txorpd %[z], %[m]"
+            : [m] "+&x"(mask)
+            : [a] "x"(a), [f] "xm"(flip), [z] "xm"(ifFalse));
+        return mask;
+    }
+
     // held > m ? held : m
     static float raisedPeak(float held, float m) { return widen(held) > widen(m) ? held : m; }
     // m >= held ? m : held (a NaN on either side keeps the held value)
@@ -78,6 +103,8 @@ struct IsaOps<InstructionSet::Sse2> {
 // x87 helpers shared by both x87 instruction sets.
 struct X87 {
     using Real = long double;
+    using Wide = double;  // unused: the x87 builds index their pairs
+    static Wide wide(double v) { return v; }
 
     // Where both operands are NaN, the x87 unit returns the one of larger
     // significand, whichever comes first.
