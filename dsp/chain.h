@@ -69,9 +69,8 @@ struct Chain {
         double compCoef[2];     // [t > c0]: compAttackCoef, compReleaseCoef
         double gateTargets[2];  // [gate closed]: 1.0, gateFloorGain
         double gateCoef[2];     // [target > g0]: gateCloseCoef, gateOpenCoef
-        // SSE2 builds' selection: each pair's first entry and the bits in
-        // which its two entries differ, in the low half of 16-byte values.
-        [[no_unique_address]] SelectionIfUsed envSel, compSel, gateTargetSel, gateSel;
+        // The envelope's pair as the SSE2 builds of x86-64 select from it.
+        [[no_unique_address]] SelectionIfUsed envSel;
         double curveMinLevel, gateThreshold, curveGainScale;
         double curveSteps;        // N
         const float* curveBase;   // entry k is curveBase[k]
@@ -99,7 +98,7 @@ struct Chain {
                 .compCoef = {exact(p.compAttackCoef), exact(p.compReleaseCoef)},
                 .gateTargets = {1.0, exact(p.gateFloorGain)},
                 .gateCoef = {exact(p.gateCloseCoef), exact(p.gateOpenCoef)},
-                .envSel = {}, .compSel = {}, .gateTargetSel = {}, .gateSel = {},
+                .envSel = {},
                 .curveMinLevel = exact(p.curveMinLevel),
                 .gateThreshold = exact(p.gateThreshold),
                 .curveGainScale = exact(p.curveGainScale),
@@ -107,12 +106,7 @@ struct Chain {
                 .curveBase = curve + p.curveOffset,
                 .outputMultiplier = exact(static_cast<Real>(multiplier)),
             };
-            if constexpr (kMaskAndFlip) {
-                cv.envSel = selection(cv.envCoef);
-                cv.compSel = selection(cv.compCoef);
-                cv.gateTargetSel = selection(cv.gateTargets);
-                cv.gateSel = selection(cv.gateCoef);
-            }
+            if constexpr (kMaskAndFlip) cv.envSel = selection(cv.envCoef);
             return cv;
         }
     };
@@ -137,10 +131,11 @@ struct Chain {
         if constexpr (P.isa != InstructionSet::Sse2) asm("" : "+m"(cv));
     }
 
-    // pair[1] where a > b, pair[0] otherwise, without a branch (these
-    // comparisons flip with the signal): SSE2 builds select with a compare
-    // mask; x87 builds load the entry that the comparison indexes, since the
-    // x87 unit of the 32-bit builds has no conditional move.
+    // pair[1] where a > b, pair[0] otherwise, without a branch, for the
+    // envelope's comparison, which flips with the signal: SSE2 builds select
+    // with a compare mask; x87 builds load the entry that the comparison
+    // indexes (the 32-bit x87 builds have no conditional move, and FCMOV,
+    // where there is one, measured slower than the load).
     static Real pickIfGreater(Real a, Real b, const double (&pair)[2], const SelectionIfUsed& sel) {
         if constexpr (kMaskAndFlip) {
             return Ops::selectIfGreater(a, b, sel.ifFalse, sel.flip);
@@ -152,17 +147,20 @@ struct Chain {
             return pair[a > b];
         }
     }
-    // pair[1] unless a >= b (so also where either is NaN), pair[0] otherwise.
-    static Real pickUnlessAtLeast(Real a, Real b, const double (&pair)[2], const SelectionIfUsed& sel) {
-        if constexpr (kMaskAndFlip) {
-            return Ops::selectUnlessAtLeast(a, b, sel.ifFalse, sel.flip);
-        } else if constexpr (P.isa == InstructionSet::Sse2) {
-            (void)sel;
-            return !(a >= b) ? pair[1] : pair[0];
-        } else {
-            (void)sel;
-            return pair[!(a >= b)];
+
+    // c ? ifTrue : ifFalse as a branch, for the comparisons whose outcome
+    // seldom changes from one frame to the next (the level inside its range,
+    // the gate open or closed, the compressor gain moving one way, the applied
+    // gain above its bound): the predicted branch lets the frame go on without
+    // waiting for the comparison, where a select (compare mask, MAXSD, FCMOV,
+    // indexed load) would wait for it. The empty asm keeps the compiler from
+    // turning the branch back into a select; it emits no instruction.
+    static Real predictable(bool c, Real ifTrue, Real ifFalse) {
+        if (c) {
+            asm volatile("");
+            return ifTrue;
         }
+        return ifFalse;
     }
 
     // One-pole smoother: target + coefficient * (old - target).
@@ -218,20 +216,14 @@ struct Chain {
 
         // Curve lookup: e limited below by curveMinLevel, then to 0..1; the
         // nearest entry, halves rounding up.
-        Real level;
-        if constexpr (P.isa == InstructionSet::Sse2) {
-            static_assert(kRules.level == LevelNan::Ceiling);
-            level = Ops::larger(cv.curveMinLevel, e);
-            level = Ops::smaller(level, Real(kLevelCeiling));
-            level = Ops::larger(Real(0), level);
-        } else if constexpr (kRules.level == LevelNan::Ceiling) {
-            level = cv.curveMinLevel > e ? cv.curveMinLevel : e;
-            level = level < Real(kLevelCeiling) ? level : Real(kLevelCeiling);
-            level = Real(0) > level ? Real(0) : level;
+        const Real minLevel = cv.curveMinLevel, ceiling = kLevelCeiling;
+        Real level = predictable(minLevel > e, minLevel, e);
+        if constexpr (kRules.level == LevelNan::Ceiling) {
+            level = predictable(level < ceiling, level, ceiling);
+            level = predictable(Real(0) > level, Real(0), level);
         } else {
-            level = cv.curveMinLevel > e ? cv.curveMinLevel : e;
-            level = level >= Real(kLevelCeiling) ? Real(kLevelCeiling) : level;
-            level = level >= Real(0) ? level : Real(0);
+            level = predictable(level >= ceiling, ceiling, level);
+            level = predictable(level >= Real(0), level, Real(0));
         }
         // The level lies in 0 to 1 and N in 0 to 2^31 - 1.
         const std::int32_t index = Ops::truncateLookup(level * cv.curveSteps + Real(kRoundingHalf));
@@ -239,7 +231,7 @@ struct Chain {
 
         // Compressor gain; the guard is added twice, in two additions.
         const Real c0 = s.compGain;
-        Real c = smooth(target, pickIfGreater(target, c0, cv.compCoef, cv.compSel), c0);
+        Real c = smooth(target, predictable(target > c0, cv.compCoef[1], cv.compCoef[0]), c0);
         store(s.compGain, c);
         c = guarded(c);
         c = guarded(c);
@@ -253,23 +245,23 @@ struct Chain {
         if constexpr (kRules.gateCompare == GateCompare::GuardedPlusG) compared = e + kG;
         Real gateTarget;
         if constexpr (kRules.gate == GateNan::Open) {
-            gateTarget = pickIfGreater(cv.gateThreshold, compared, cv.gateTargets, cv.gateTargetSel);
+            gateTarget = predictable(cv.gateThreshold > compared, cv.gateTargets[1], cv.gateTargets[0]);
         } else {
-            gateTarget = pickUnlessAtLeast(compared, cv.gateThreshold, cv.gateTargets, cv.gateTargetSel);
+            gateTarget = predictable(!(compared >= cv.gateThreshold), cv.gateTargets[1], cv.gateTargets[0]);
         }
 
         // Gate gain (no guard).
         const Real g0 = s.gateGain;
-        const Real v = smooth(gateTarget, pickIfGreater(gateTarget, g0, cv.gateCoef, cv.gateSel), g0);
+        const Real v = smooth(gateTarget, predictable(gateTarget > g0, cv.gateCoef[1], cv.gateCoef[0]), g0);
         store(s.gateGain, v);
 
         // Combined and applied gain; the applied gain is bounded below only.
         const Real combined = guarded(Ops::mul(c, v));
         Real applied = cv.outputMultiplier * combined;
         if constexpr (kRules.appliedGain == AppliedGainNan::Propagate) {
-            applied = Real(kMinAppliedGain) > applied ? Real(kMinAppliedGain) : applied;
+            applied = predictable(Real(kMinAppliedGain) > applied, Real(kMinAppliedGain), applied);
         } else {
-            applied = applied >= Real(kMinAppliedGain) ? applied : Real(kMinAppliedGain);
+            applied = predictable(applied >= Real(kMinAppliedGain), applied, Real(kMinAppliedGain));
         }
         return Gains{combined, applied};
     }

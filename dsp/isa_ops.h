@@ -60,17 +60,6 @@ struct IsaOps<InstructionSet::Sse2> {
         const Real a0 = magnitude(x0), a1 = magnitude(x1);
         return a1 > a0 ? a1 : a0;
     }
-    // a > b ? a : b and a < b ? a : b, a NaN on either side giving b: MAXSD
-    // and MINSD, without a branch the signal could make unpredictable.
-    static Real larger(Real a, Real b) {
-        asm("maxsd %1, %0" : "+x"(a) : "xm"(b));
-        return a;
-    }
-    static Real smaller(Real a, Real b) {
-        asm("minsd %1, %0" : "+x"(a) : "xm"(b));
-        return a;
-    }
-
     // a > b ? ifFalse ^ flip : ifFalse, on the bits, where flip is
     // ifFalse ^ ifTrue (both in the low half of 16-byte values): a compare
     // mask, an AND and an XOR that may take both per-call values straight
@@ -82,15 +71,6 @@ struct IsaOps<InstructionSet::Sse2> {
             : [a] "x"(a), [f] "xm"(flip), [z] "xm"(ifFalse));
         return mask;
     }
-    // The same where a >= b does not hold (a NaN on either side included).
-    static Real selectUnlessAtLeast(Real a, Real b, const __m128d& ifFalse, const __m128d& flip) {
-        Real mask = b;
-        asm("cmpnlesd %[a], %[m]\n\tandpd %[f], %[m]\n\txorpd %[z], %[m]"
-            : [m] "+&x"(mask)
-            : [a] "x"(a), [f] "xm"(flip), [z] "xm"(ifFalse));
-        return mask;
-    }
-
     // held > m ? held : m
     static float raisedPeak(float held, float m) { return widen(held) > widen(m) ? held : m; }
     // m >= held ? m : held (a NaN on either side keeps the held value)
