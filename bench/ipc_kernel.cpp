@@ -65,39 +65,31 @@ const char* kernelName(KernelMix mix) {
     return "";
 }
 
+// Four lanes, then the loop's decrement and branch.
+#define KERNEL_LOOP(lane0, lane1, lane2, lane3, ...) \
+    asm volatile("1:\n\t" lane0 lane1 lane2 lane3  \
+                 "dec %[n]\n\t"                     \
+                 "jnz 1b\n\t"                       \
+                 : [n] "+r"(n)                       \
+                 : [m] "r"(gArea)                    \
+                 : "eax", "edx", "memory", "cc" __VA_OPT__(, ) __VA_ARGS__)
+
 std::uint64_t runKernel(KernelMix mix, std::uint64_t iterations) {
     if (iterations == 0) return 0;
     // The counter is a pointer-sized register on both platforms.
     auto n = static_cast<unsigned long>(iterations);
     switch (mix) {
         case KernelMix::Sse2:
-            asm volatile(
-                "1:\n\t" SSE2_LANE("0", "xmm0", "xmm1") SSE2_LANE("64", "xmm2", "xmm3")
-                    SSE2_LANE("128", "xmm4", "xmm5") SSE2_LANE("192", "xmm6", "xmm7")
-                "dec %[n]\n\t"
-                "jnz 1b\n\t"
-                : [n] "+r"(n)
-                : [m] "r"(gArea)
-                : "eax", "edx", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "memory", "cc");
+            KERNEL_LOOP(SSE2_LANE("0", "xmm0", "xmm1"), SSE2_LANE("64", "xmm2", "xmm3"),
+                        SSE2_LANE("128", "xmm4", "xmm5"), SSE2_LANE("192", "xmm6", "xmm7"), "xmm0", "xmm1", "xmm2",
+                        "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
             return iterations * (4 * kSse2Lane + kLoopOverhead);
         case KernelMix::X87Fcomi:
-            asm volatile(
-                "1:\n\t" X87_LANE("0", FCOMI) X87_LANE("64", FCOMI) X87_LANE("128", FCOMI) X87_LANE("192", FCOMI)
-                "dec %[n]\n\t"
-                "jnz 1b\n\t"
-                : [n] "+r"(n)
-                : [m] "r"(gArea)
-                : "eax", "edx", "memory", "cc");
+            KERNEL_LOOP(X87_LANE("0", FCOMI), X87_LANE("64", FCOMI), X87_LANE("128", FCOMI), X87_LANE("192", FCOMI));
             return iterations * (4 * kX87FcomiLane + kLoopOverhead);
         case KernelMix::X87Fnstsw:
-            asm volatile(
-                "1:\n\t" X87_LANE("0", FNSTSW) X87_LANE("64", FNSTSW) X87_LANE("128", FNSTSW)
-                    X87_LANE("192", FNSTSW)
-                "dec %[n]\n\t"
-                "jnz 1b\n\t"
-                : [n] "+r"(n)
-                : [m] "r"(gArea)
-                : "eax", "edx", "memory", "cc");
+            KERNEL_LOOP(X87_LANE("0", FNSTSW), X87_LANE("64", FNSTSW), X87_LANE("128", FNSTSW),
+                        X87_LANE("192", FNSTSW));
             return iterations * (4 * kX87FnstswLane + kLoopOverhead);
     }
     return 0;
