@@ -64,7 +64,7 @@ struct Chain {
     // an x87 build then reads it with a plain 64-bit load instead of the slow
     // 80-bit one, and gets the same value.
     struct CallValues {
-        // Each pair is indexed by the comparison that chooses between them.
+        // Each pair in the order [comparison false, comparison true].
         double envCoef[2];      // [d > e0]: envReleaseCoef, envAttackCoef
         double compCoef[2];     // [t > c0]: compAttackCoef, compReleaseCoef
         double gateTargets[2];  // [gate closed]: 1.0, gateFloorGain
@@ -131,23 +131,6 @@ struct Chain {
         if constexpr (P.isa != InstructionSet::Sse2) asm("" : "+m"(cv));
     }
 
-    // pair[1] where a > b, pair[0] otherwise, without a branch, for the
-    // envelope's comparison, which flips with the signal: SSE2 builds select
-    // with a compare mask; x87 builds load the entry that the comparison
-    // indexes (the 32-bit x87 builds have no conditional move, and FCMOV,
-    // where there is one, measured slower than the load).
-    static Real pickIfGreater(Real a, Real b, const double (&pair)[2], const SelectionIfUsed& sel) {
-        if constexpr (kMaskAndFlip) {
-            return Ops::selectIfGreater(a, b, sel.ifFalse, sel.flip);
-        } else if constexpr (P.isa == InstructionSet::Sse2) {
-            (void)sel;
-            return a > b ? pair[1] : pair[0];
-        } else {
-            (void)sel;
-            return pair[a > b];
-        }
-    }
-
     // c ? ifTrue : ifFalse as a branch, for the comparisons whose outcome
     // seldom changes from one frame to the next (the level inside its range,
     // the gate open or closed, the compressor gain moving one way, the applied
@@ -161,6 +144,24 @@ struct Chain {
             return ifTrue;
         }
         return ifFalse;
+    }
+
+    // pair[1] where a > b, pair[0] otherwise, for the envelope's comparison,
+    // which flips with the signal. SSE2 builds select without a branch, by a
+    // compare mask; the x87 builds branch: the x87 unit of the 32-bit builds
+    // has no conditional move, FCMOV measured slower than a branch where it
+    // exists, and so did the load of the indexed entry (by 5 to 17 %, on the
+    // guitar take and on noise at the gate's threshold alike).
+    static Real pickIfGreater(Real a, Real b, const double (&pair)[2], const SelectionIfUsed& sel) {
+        if constexpr (kMaskAndFlip) {
+            return Ops::selectIfGreater(a, b, sel.ifFalse, sel.flip);
+        } else if constexpr (P.isa == InstructionSet::Sse2) {
+            (void)sel;
+            return a > b ? pair[1] : pair[0];
+        } else {
+            (void)sel;
+            return predictable(a > b, pair[1], pair[0]);
+        }
     }
 
     // One-pole smoother: target + coefficient * (old - target).
