@@ -49,7 +49,7 @@ struct Chain {
     struct Selection {
         typename Ops::Wide ifFalse, flip;
     };
-    // Takes no room in builds that index their pairs.
+    // Takes no room in the builds that do not select this way.
     struct NoSelection {};
     using SelectionIfUsed = std::conditional_t<kMaskAndFlip, Selection, NoSelection>;
 

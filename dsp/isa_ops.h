@@ -83,7 +83,7 @@ struct IsaOps<InstructionSet::Sse2> {
 // x87 helpers shared by both x87 instruction sets.
 struct X87 {
     using Real = long double;
-    using Wide = double;  // unused: the x87 builds index their pairs
+    using Wide = double;  // unused: the x87 builds branch instead
     static Wide wide(double v) { return v; }
 
     // Where both operands are NaN, the x87 unit returns the one of larger
