@@ -125,7 +125,7 @@ for channels in 1 2; do
         reference=$work/reference-$channels-$settings.wav
         # shellcheck disable=SC2086
         "$gatecomp" process "$work/take$channels.wav" "$work/reference.wav" --dist "$bundle/deliverables" \
-            $cli_options > /dev/null || fail "gatecomp process"
+            $cli_options > "$work/process.log" 2>&1 || { cat "$work/process.log"; fail "gatecomp process"; }
         "$take_tool" tail "$work/reference.wav" "$reference" $lead_in
         name="$uri, $settings settings"
         # shellcheck disable=SC2086
