@@ -123,9 +123,9 @@ LiveRunResult playAndRecord(const Take& take, const std::vector<std::string>& to
     if (to.size() != static_cast<std::size_t>(take.channels) || from.size() != to.size()) {
         throw std::runtime_error("one input and one output port per channel of the take");
     }
+    Shared s;  // outlives the clients, whose callbacks use it
     Client player = openClient("gatecomp_player");
     Client recorder = openClient("gatecomp_recorder");
-    Shared s;
     s.take = &take;
     s.player = player.get();
     s.recorder = recorder.get();

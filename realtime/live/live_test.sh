@@ -28,13 +28,14 @@ work=$5
 mkdir -p "$work"
 work=$(realpath "$work")
 
-export LV2_PATH="$(dirname "$bundle")"
+LV2_PATH=$(dirname "$bundle")
+export LV2_PATH
 export JACK_DEFAULT_SERVER="gatecomp-live-$$"
 export JACK_NO_START_SERVER=1
 export JACK_NO_AUDIO_RESERVATION=1
 rate=48000
 lead_in=4800
-plugin=gatecomp_plugin
+jalv_starts=0
 
 server_pid=
 jalv_pid=
@@ -73,12 +74,23 @@ rm -f "$work/jalv.stdin"
 mkfifo "$work/jalv.stdin"
 exec 7<>"$work/jalv.stdin"
 
+# ports CLIENT SYMBOL,SYMBOL: the JACK names of a client's ports.
+ports() {
+    echo "$2" | sed "s/[^,][^,]*/$1:&/g"
+}
+
+# Every jalv gets a client name of its own, so that it never waits for the
+# server to forget the one before.
 start_jalv() {  # start_jalv URI CONTROLS...
     uri=$1
     shift
-    jalv -x -n $plugin "$@" "$uri" <&7 > "$work/jalv.log" 2>&1 &
+    jalv_starts=$((jalv_starts + 1))
+    client=gatecomp_plugin_$jalv_starts
+    to=$(ports $client "$inputs")
+    from=$(ports $client "$outputs")
+    jalv -x -n $client "$@" "$uri" <&7 > "$work/jalv.log" 2>&1 &
     jalv_pid=$!
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2046
     "$take_tool" wait 10 $(echo "$to,$from" | tr , ' ') || fail "jalv did not start $uri"
 }
 
@@ -95,7 +107,7 @@ live_case() {  # live_case URI NAME TAKE REFERENCE CONTROLS...
         echo "$name, run $run: $(tr '\n' ' ' < "$work/play.log")"
         case $rc in
             0) ;;
-            3) continue ;;
+            3) echo "  (not compared: a run with xruns proves nothing)"; continue ;;
             *) fail "the live run of $uri" ;;
         esac
         grep -q "^latency 0 frames" "$work/play.log" || fail "$uri added latency"
@@ -114,14 +126,14 @@ custom_cli="--threshold -24 --ratio 6 --knee 3 --attack 2 --release 150
 start_server 64
 for channels in 1 2; do
     if [ $channels -eq 1 ]; then
-        uri=urn:gatecomp:lv2:mono to=$plugin:in from=$plugin:out
+        uri=urn:gatecomp:lv2:mono inputs=in outputs=out
     else
-        uri=urn:gatecomp:lv2:stereo to=$plugin:in_l,$plugin:in_r from=$plugin:out_l,$plugin:out_r
+        uri=urn:gatecomp:lv2:stereo inputs=in_l,in_r outputs=out_l,out_r
     fi
     "$audio_tool" make "$work/note$channels.wav" $channels float 12000 > /dev/null
     "$take_tool" lead-in "$work/note$channels.wav" "$work/take$channels.wav" $lead_in
     for settings in defaults custom; do
-        if [ $settings = custom ]; then jalv_controls=$custom_jalv cli_options=$custom_cli; else jalv_controls= cli_options=; fi
+        if [ $settings = custom ]; then jalv_controls=$custom_jalv cli_options=$custom_cli; else jalv_controls='' cli_options=''; fi
         reference=$work/reference-$channels-$settings.wav
         # shellcheck disable=SC2086
         "$gatecomp" process "$work/take$channels.wav" "$work/reference.wav" --dist "$bundle/deliverables" \
