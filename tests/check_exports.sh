@@ -18,7 +18,7 @@ grep -v -e '^#' -e '^$' "$module/line3_exports.txt" |
     awk -F' [|] ' '{ print $1 " " (NF == 3 ? $3 : "(line has " NF " fields)") }' > "$tmp/line3"
 awk -v list="$module/line3_exports.txt" '
     $1 != NR { print "FAIL " list ": ordinal " $1 " on line " NR " of the exports"; bad = 1 }
-    $2 ~ /[ (]/ { print "FAIL " list ": ordinal " $1 ": " $2; bad = 1 }
+    NF != 2 { print "FAIL " list ": ordinal " $1 " is not one symbol: " $0; bad = 1 }
     END {
         if (NR != 63) { print "FAIL " list ": " NR " exports, not 63"; bad = 1 }
         exit bad }' "$tmp/line3" || failed=$((failed + 1))
