@@ -23,13 +23,13 @@ if(GATECOMP_BUILD_TESTS)
   add_test(NAME i686-windows.processing
     COMMAND ${CMAKE_COMMAND} -E env ${wine_env} ${GATECOMP_WINE} ${windows_build}/tests/gatecomp_tests_i686-windows.exe)
   foreach(target GENERIC_MULTI_CORE ATHLON ATHLON4 PENTIUM4 GENERIC)
-    # The test program finds its deliverable through Wine's DLL search path.
-    add_test(NAME i686-windows.string.line3_${target}
-      COMMAND ${CMAKE_COMMAND} -E env ${wine_env} "WINEPATH=${GATECOMP_DIST_DIR}/i686-windows/line3"
-              ${GATECOMP_WINE} ${windows_build}/tests/gatecomp_string_tests_i686-windows_${target}.exe)
-    add_test(NAME i686-windows.string-host.line3_${target}
-      COMMAND ${CMAKE_COMMAND} -E env ${wine_env} "WINEPATH=${GATECOMP_DIST_DIR}/i686-windows/line3"
-              ${GATECOMP_WINE} ${windows_build}/tests/gatecomp_string_host_tests_i686-windows_${target}.exe)
+    foreach(kind string string_host)
+      string(REPLACE "_" "-" test ${kind})
+      # The test program finds its deliverable through Wine's DLL search path.
+      add_test(NAME i686-windows.${test}.line3_${target}
+        COMMAND ${CMAKE_COMMAND} -E env ${wine_env} "WINEPATH=${GATECOMP_DIST_DIR}/i686-windows/line3"
+                ${GATECOMP_WINE} ${windows_build}/tests/gatecomp_${kind}_tests_i686-windows_${target}.exe)
+    endforeach()
   endforeach()
   add_test(NAME i686-windows.exports
     COMMAND ${CMAKE_SOURCE_DIR}/tests/check_exports.sh ${GATECOMP_DIST_DIR}/i686-windows ${CMAKE_SOURCE_DIR}/module)
