@@ -19,7 +19,7 @@ check() {  # uri symbol...
     [ "$ports" -eq $# ] || { echo "FAIL $uri: $ports ports, expected $#"; failed=1; }
     echo "$info" | grep -q "units#db\|Unit" || true
 }
-controls="comp_threshold comp_ratio comp_knee comp_attack comp_release gate_threshold gate_floor gate_open gate_close output_gain input_peak envelope_peak gain"
+controls="comp_threshold comp_ratio comp_knee comp_attack comp_release detector_attack detector_release gate_threshold gate_floor gate_open gate_close output_gain input_peak envelope_peak gain"
 check urn:gatecomp:lv2:mono in out $controls
 check urn:gatecomp:lv2:stereo in_l in_r out_l out_r $controls
 [ $failed -eq 0 ] && echo "ports as declared"
