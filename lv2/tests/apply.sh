@@ -13,6 +13,7 @@ work=$4
 mkdir -p "$work"
 bundle=$(realpath "$bundle")
 export LV2_PATH=$(dirname "$bundle")
+. "$(dirname "$0")/preset_values.sh"
 
 for channels in 1 2; do
     if [ $channels -eq 1 ]; then uri=urn:gatecomp:lv2:mono; else uri=urn:gatecomp:lv2:stereo; fi
@@ -44,30 +45,19 @@ done
 presets=$("$gatecomp" presets | awk '/^[^ ]/ { print $1 }')
 [ -n "$presets" ] || { echo "FAIL: gatecomp presets lists none"; exit 1; }
 for plugin in mono stereo; do
-    in_bundle=$(sed -n "s|^<urn:gatecomp:lv2:$plugin:preset:\(.*\)>\$|\1|p" "$bundle/presets.ttl" | sort)
+    in_bundle=$(preset_names "$bundle/presets.ttl" urn:gatecomp:lv2:$plugin | sort)
     if [ "$in_bundle" != "$(echo "$presets" | sort)" ]; then
         echo "FAIL: $plugin presets in the bundle: $in_bundle; in the tool: $presets"
         exit 1
     fi
 done
 
-# lv2apply -c arguments from the port values of one preset in presets.ttl.
-preset_controls() {  # preset-uri
-    awk -v uri="<$1>" '
-        $0 == uri { inside = 1; next }
-        inside && /lv2:symbol/ {
-            symbol = $0; sub(/.*lv2:symbol "/, "", symbol); sub(/".*/, "", symbol)
-            value = $0; sub(/.*pset:value /, "", value); sub(/ .*/, "", value)
-            printf "-c %s %s ", symbol, value
-        }
-        inside && / \.$/ { exit }' "$bundle/presets.ttl"
-}
-
 for channels in 1 2; do
     if [ $channels -eq 1 ]; then plugin=mono; else plugin=stereo; fi
     in=$work/take$channels.wav
     for preset in $presets; do
-        controls=$(preset_controls "urn:gatecomp:lv2:$plugin:preset:$preset")
+        controls=$(preset_values "$bundle/presets.ttl" "urn:gatecomp:lv2:$plugin:preset:$preset" |
+                   while read -r symbol value; do printf -- '-c %s %s ' "$symbol" "$value"; done)
         [ -n "$controls" ] || { echo "FAIL: no control values for $plugin preset $preset"; exit 1; }
         rm -f "$work/lv2.wav" "$work/cli.wav"
         # shellcheck disable=SC2086
