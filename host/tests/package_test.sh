@@ -90,12 +90,7 @@ grep -q "deliverables in $usr/" "$work/demo/builds.txt" ||
 [ -f "$work/demo/gatecomp-demo.wav" ] && [ -f "$work/demo/gatecomp-demo.png" ] || fail "the demo wrote no files"
 
 echo "== a host built with pkg-config against the unpacked files"
-platformdir=$(pkg-config --variable=platformdir gatecomp)
-[ -f "$platformdir/line3/_ZV_PENTIUM4.so" ] || fail "pkg-config platformdir $platformdir has no deliverables"
-# shellcheck disable=SC2046
-cc -std=c11 -Wall -Wextra -Werror $(pkg-config --cflags gatecomp) -DGATECOMP_PLATFORM_DIR="\"$platformdir\"" \
-    "$source/host/examples/pkgconfig_host/pkgconfig_host.c" -o "$work/pkgconfig_host" $(pkg-config --libs gatecomp) -lm
-"$work/pkgconfig_host"
+"$source/host/tests/pkgconfig_host.sh" "$source" "$work" || fail "the pkg-config host"
 
 echo "== lv2ls"
 plugins=$(LV2_PATH=$usr/lib/lv2 lv2ls)
