@@ -33,8 +33,17 @@ foreach(changelog changelog.Debian:${package_staging}/changelog.Debian changelog
     VERBATIM)
   list(APPEND package_docs ${package_staging}/${name}.gz)
 endforeach()
-add_custom_target(gatecomp_package_docs ALL DEPENDS ${package_docs})
+# The manual page, made from the tool's help texts.
+add_custom_command(
+  OUTPUT ${package_staging}/gatecomp.1.gz
+  COMMAND ${CMAKE_COMMAND} -DGATECOMP=$<TARGET_FILE:gatecomp> -DVERSION=${PROJECT_VERSION}
+          -DOUT=${package_staging}/gatecomp.1 -P ${package_files}/manpage.cmake
+  COMMAND gzip -9nf ${package_staging}/gatecomp.1
+  DEPENDS gatecomp ${package_files}/manpage.cmake
+  VERBATIM)
+add_custom_target(gatecomp_package_docs ALL DEPENDS ${package_docs} ${package_staging}/gatecomp.1.gz)
 install(FILES ${package_docs} ${package_files}/copyright DESTINATION ${package_doc_dir} COMPONENT doc)
+install(FILES ${package_staging}/gatecomp.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT doc)
 install(FILES ${package_files}/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME} COMPONENT doc)
 
