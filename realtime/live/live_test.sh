@@ -118,10 +118,17 @@ live_case() {  # live_case URI NAME TAKE REFERENCE CONTROLS...
     return 1
 }
 
+# Three settings per plugin: the defaults, controls given one by one, and a
+# preset of the bundle given as its controls (the tool takes the preset by
+# name, so the two preset tables must agree too).
 custom_jalv="-c comp_threshold=-24 -c comp_ratio=6 -c comp_knee=3 -c comp_attack=2 -c comp_release=150
+             -c detector_attack=1 -c detector_release=80
              -c gate_threshold=-45 -c gate_floor=-80 -c gate_open=0.5 -c gate_close=40 -c output_gain=1"
-custom_cli="--threshold -24 --ratio 6 --knee 3 --attack 2 --release 150
+custom_cli="--threshold -24 --ratio 6 --knee 3 --attack 2 --release 150 --detector-attack 1 --detector-release 80
             --gate-threshold -45 --gate-floor -80 --gate-open 0.5 --gate-close 40 --output-gain 6"
+preset=tight-gate
+# shellcheck source=../../lv2/tests/preset_values.sh
+. "$(dirname "$0")/../../lv2/tests/preset_values.sh"
 
 start_server 64
 for channels in 1 2; do
@@ -132,9 +139,15 @@ for channels in 1 2; do
     fi
     "$audio_tool" make "$work/note$channels.wav" $channels float 12000 > /dev/null
     "$take_tool" lead-in "$work/note$channels.wav" "$work/take$channels.wav" $lead_in
-    for settings in defaults custom; do
-        if [ $settings = custom ]; then jalv_controls=$custom_jalv cli_options=$custom_cli; else jalv_controls='' cli_options=''; fi
-        reference=$work/reference-$channels-$settings.wav
+    for settings in defaults custom "preset $preset"; do
+        case $settings in
+            defaults) jalv_controls='' cli_options='' ;;
+            custom) jalv_controls=$custom_jalv cli_options=$custom_cli ;;
+            *) jalv_controls=$(preset_values "$bundle/presets.ttl" "$uri:preset:$preset" | sed 's/^\(.*\) \(.*\)$/-c \1=\2/')
+               [ -n "$jalv_controls" ] || fail "no preset $preset in the bundle"
+               cli_options="--preset $preset" ;;
+        esac
+        reference=$work/reference-$channels-$(echo "$settings" | tr " " -).wav
         # shellcheck disable=SC2086
         "$gatecomp" process "$work/take$channels.wav" "$work/reference.wav" --dist "$bundle/deliverables" \
             $cli_options > "$work/process.log" 2>&1 || { cat "$work/process.log"; fail "gatecomp process"; }

@@ -126,8 +126,8 @@ Ports describePorts(LilvWorld* world, const LilvPlugin* plugin) {
 
 // The control values a host sets before block `block`: threshold and ratio
 // sweep their ranges block by block; every seventh block all other controls
-// jump to their minimum, maximum, default or middle; every fiftieth block a
-// preset is applied where there are presets.
+// jump to their minimum, maximum, default or middle; every twentieth block the
+// next preset is applied where there are presets.
 void setControls(int block, const Ports& p, const std::vector<Preset>& presets, std::vector<float>& values) {
     const auto sweep = [&](std::uint32_t port, int step) {
         if (port == UINT32_MAX) return;
@@ -142,8 +142,8 @@ void setControls(int block, const Ports& p, const std::vector<Preset>& presets, 
             values[port] = choices[(block / 7) % 4];
         }
     }
-    if (!presets.empty() && block % 50 == 49) {
-        for (const auto& [port, value] : presets[(block / 50) % presets.size()]) values[port] = value;
+    if (!presets.empty() && block % 20 == 19) {
+        for (const auto& [port, value] : presets[(block / 20) % presets.size()]) values[port] = value;
     }
 }
 
@@ -151,6 +151,12 @@ bool watchPlugin(LilvWorld* world, const LilvPlugin* plugin, UridMap& urids) {
     const std::string uri = lilv_node_as_uri(lilv_plugin_get_uri(plugin));
     const Ports ports = describePorts(world, plugin);
     const std::vector<Preset> presets = loadPresets(world, plugin, urids);
+    for (const Preset& preset : presets) {
+        if (preset.empty()) {
+            std::fprintf(stderr, "%s: a preset without control values\n", uri.c_str());
+            return false;
+        }
+    }
 
     LV2_Feature mapFeature{LV2_URID__map, &urids.feature};
     const LV2_Feature* features[] = {&mapFeature, nullptr};
