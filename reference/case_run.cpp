@@ -76,6 +76,14 @@ std::uint64_t CaseResult::digest() const {
     return d.value();
 }
 
+std::array<std::uint32_t, 6> CaseResult::finalState() const {
+    std::array<std::uint32_t, 6> state{};
+    for (const Value& v : values) {
+        if (v.kind == Value::Kind::StateField) state[v.buffer] = v.bits;
+    }
+    return state;
+}
+
 CaseResult runCase(const Case& c, EntryPoints entries, int x87PrecisionBits) {
     CaseResult result;
     const std::uint32_t sse =

@@ -4,6 +4,7 @@
 // pre-filled with a fixed pattern), the state block and *numFramesOut.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct Value {
 struct CaseResult {
     std::vector<Value> values;
     std::uint64_t digest() const;
+    std::array<std::uint32_t, 6> finalState() const;
 };
 
 // The x87 precision (53 or 64) and the caller's SSE register (where the

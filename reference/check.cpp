@@ -14,7 +14,7 @@ std::string runName(const RunKey& key) { return key.deliverable + " " + precisio
 struct Run {
     const Subject* subject;
     RunKey key;
-    std::vector<std::uint64_t> digests;
+    std::vector<CaseDigest> digests;
     const DigestTable::Group* reference;
 };
 
@@ -33,7 +33,7 @@ std::string firstDifference(const CaseResult& got, const CaseResult& reference) 
 // Explains case `c` of a run that differs, from another run here that gives
 // the reference result of that case.
 std::string explain(const Run& run, std::size_t c, const std::vector<Run>& runs) {
-    const std::uint64_t expected = run.reference->digests[c];
+    const CaseDigest& expected = run.reference->digests[c];
     const Case& theCase = corpus()[c];
     for (const Run& other : runs) {
         if (&other == &run || !other.reference) continue;
@@ -42,9 +42,19 @@ std::string explain(const Run& run, std::size_t c, const std::vector<Run>& runs)
         const CaseResult ref = runCase(theCase, other.subject->entries, other.key.precision);
         return firstDifference(got, ref) + " (as " + runName(other.key) + " gives)";
     }
-    return "digest " + hex(run.digests[c]) + ", reference " + hex(expected) +
-           "; no deliverable here gives the reference result to name the value (the checking program's dump "
-           "command prints every value)";
+    // No deliverable here reproduces the case: the final state block is
+    // all there is to compare.
+    const CaseResult got = runCase(theCase, run.subject->entries, run.key.precision);
+    for (const Value& v : got.values) {
+        if (v.kind != Value::Kind::StateField || v.call != theCase.calls.size()) continue;
+        if (v.bits == expected.finalState[v.buffer]) continue;
+        Value reference = v;
+        reference.bits = expected.finalState[v.buffer];
+        return describe(v) + " is " + describeBits(v) + ", reference " + describeBits(reference);
+    }
+    return "digest " + hex(run.digests[c].digest) + ", reference " + hex(expected.digest) +
+           "; the final state block matches and no deliverable here gives the reference result to name the "
+           "first differing value (the checking program's dump command prints every value)";
 }
 
 }  // namespace
@@ -69,7 +79,10 @@ const Case* findCase(const std::string& name) {
 
 RunDigests runCorpus(const std::string& platform, const Subject& subject, int precision) {
     RunDigests run{{platform, subject.name, precision}, {}};
-    for (const Case& c : corpus()) run.digests.push_back(runCase(c, subject.entries, precision).digest());
+    for (const Case& c : corpus()) {
+        const CaseResult r = runCase(c, subject.entries, precision);
+        run.digests.push_back({r.digest(), r.finalState()});
+    }
     return run;
 }
 

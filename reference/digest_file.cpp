@@ -1,6 +1,7 @@
 #include "digest_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -17,6 +18,36 @@ std::uint64_t parseHex(const std::string& text, int line) {
         throw std::runtime_error("line " + std::to_string(line) + ": not a digest: " + text);
     }
     return std::stoull(text, nullptr, 16);
+}
+
+std::uint32_t parseWord(const std::string& text, int line) {
+    if (text.size() != 8 || text.find_first_not_of("0123456789abcdef") != std::string::npos) {
+        throw std::runtime_error("line " + std::to_string(line) + ": not a state word: " + text);
+    }
+    return static_cast<std::uint32_t>(std::stoul(text, nullptr, 16));
+}
+
+// "<digest> state <six words>".
+CaseDigest parseCaseDigest(std::istream& words, int line) {
+    std::string digest, keyword, word;
+    words >> digest >> keyword;
+    if (keyword != "state") throw std::runtime_error("line " + std::to_string(line) + ": no final state");
+    CaseDigest c{parseHex(digest, line), {}};
+    for (std::uint32_t& w : c.finalState) {
+        words >> word;
+        w = parseWord(word, line);
+    }
+    return c;
+}
+
+std::string formatCaseDigest(const CaseDigest& c) {
+    std::string text = hex(c.digest) + " state";
+    for (std::uint32_t w : c.finalState) {
+        char word[10];
+        std::snprintf(word, sizeof word, " %08x", static_cast<unsigned>(w));
+        text += word;
+    }
+    return text;
 }
 
 int parsePrecision(const std::string& text, int line) {
@@ -39,7 +70,9 @@ std::string groupLabel(std::size_t i) {
 const char* const kHeader =
     "# Reference digests of every deliverable: for each case of the reference\n"
     "# corpus, a hash of every output sample, the state block and *numFramesOut\n"
-    "# after each call. Deliverables whose results must agree, or happen to, share\n"
+    "# after each call, and the state block after the last call (inputPeak,\n"
+    "# envelope, envelopePeak, compGain, gateGain, gainMeter as float bits).\n"
+    "# Deliverables whose results must agree, or happen to, share\n"
     "# a group; a member reads \"<deliverable> <x87 precision>: <platforms>\".\n"
     "# Written by reference/regenerate.sh; README.md says when that is allowed.\n";
 
@@ -100,15 +133,15 @@ DigestTable parseDigestTable(const std::string& text) {
             const int bits = parsePrecision(precision, number);
             while (words >> platform) table.groups.back().members.push_back({platform, deliverable, bits});
         } else if (word == "case" && !table.groups.empty()) {
-            std::string name, digest;
-            words >> name >> digest;
+            std::string name;
+            words >> name;
             DigestTable::Group& g = table.groups.back();
             if (table.groups.size() == 1) {
                 table.cases.push_back(name);
             } else if (g.digests.size() >= table.cases.size() || table.cases[g.digests.size()] != name) {
                 throw std::runtime_error("line " + std::to_string(number) + ": case " + name + " out of order");
             }
-            g.digests.push_back(parseHex(digest, number));
+            g.digests.push_back(parseCaseDigest(words, number));
         } else {
             throw std::runtime_error("line " + std::to_string(number) + ": cannot read: " + line);
         }
@@ -141,7 +174,7 @@ std::string formatDigestTable(const DigestTable& table) {
             out << "\n";
         }
         for (std::size_t i = 0; i < table.cases.size(); ++i) {
-            out << "case " << table.cases[i] << " " << hex(g.digests[i]) << "\n";
+            out << "case " << table.cases[i] << " " << formatCaseDigest(g.digests[i]) << "\n";
         }
     }
     return out.str();
@@ -182,7 +215,7 @@ std::string formatRunLines(const RunDigests& run, const std::vector<std::string>
     std::ostringstream out;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         out << "result " << run.key.platform << " " << run.key.deliverable << " " << precisionName(run.key.precision)
-            << " " << cases[i] << " " << hex(run.digests[i]) << "\n";
+            << " " << cases[i] << " " << formatCaseDigest(run.digests[i]) << "\n";
     }
     return out.str();
 }
@@ -195,16 +228,16 @@ void parseRunLines(const std::string& text, const std::vector<std::string>& case
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::istringstream words(line);
-        std::string word, platform, deliverable, precision, name, digest;
+        std::string word, platform, deliverable, precision, name;
         if (!(words >> word) || word != "result") continue;
-        words >> platform >> deliverable >> precision >> name >> digest;
+        words >> platform >> deliverable >> precision >> name;
         const RunKey key{platform, deliverable, parsePrecision(precision, number)};
         if (runs.empty() || !(runs.back().key == key)) runs.push_back({key, {}});
         RunDigests& run = runs.back();
         if (run.digests.size() >= cases.size() || cases[run.digests.size()] != name) {
             throw std::runtime_error("result line " + std::to_string(number) + ": case " + name + " out of order");
         }
-        run.digests.push_back(parseHex(digest, number));
+        run.digests.push_back(parseCaseDigest(words, number));
     }
     for (const RunDigests& run : runs) {
         if (run.digests.size() != cases.size()) {

@@ -4,8 +4,8 @@
 // results reads as a diff.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +20,18 @@ struct RunKey {
     bool operator==(const RunKey&) const = default;
 };
 
+// What the file keeps of one case's result: the digest of every value, and
+// the state block after the last call as it stands, so that a difference
+// there is named even where no deliverable reproduces the reference.
+struct CaseDigest {
+    std::uint64_t digest;
+    std::array<std::uint32_t, 6> finalState;
+    bool operator==(const CaseDigest&) const = default;
+};
+
 struct RunDigests {
     RunKey key;
-    std::vector<std::uint64_t> digests;  // one per case, in corpus order
+    std::vector<CaseDigest> digests;  // one per case, in corpus order
 };
 
 struct DigestTable {
@@ -31,7 +40,7 @@ struct DigestTable {
     struct Group {
         std::string label;
         std::vector<RunKey> members;
-        std::vector<std::uint64_t> digests;
+        std::vector<CaseDigest> digests;
     };
     std::vector<Group> groups;
 
