@@ -45,7 +45,7 @@ bool listed(const std::string& list, const std::string& name) {
 }
 
 std::string skipReason(const gctest::Deliverable& d) {
-    const ProcessorModes& cpu = processorModes();
+    const gatecomp::kit::CpuFeatures& cpu = processorModes();
     if (d.isa == gctest::Isa::Sse2 && !cpu.sse2) return "needs SSE2";
     if (d.isa == gctest::Isa::X87Sse && !cpu.sse) return "needs SSE";
     return missingCallerModes(d.isa != gctest::Isa::X87);

@@ -1,46 +1,16 @@
 #include "fp_registers.h"
 
-#include <cpuid.h>
-
-#include <cstring>
-
 namespace gatecomp::reference {
 
 namespace {
 
-constexpr unsigned kCpuidFxsr = 1u << 24;
-constexpr unsigned kCpuidSse = 1u << 25;
-constexpr unsigned kCpuidSse2 = 1u << 26;
 constexpr std::uint16_t kPrecisionMask = 0x0300;
-constexpr std::size_t kMxcsrMaskOffset = 28;
-
-// MXCSR_MASK from a zero-filled FXSAVE image: a processor that leaves it at
-// zero counts as having no DAZ.
-bool mxcsrMaskHasDaz() {
-    struct alignas(16) Image {
-        unsigned char bytes[512];
-    } image{};
-    asm volatile("fxsave %0" : "=m"(image));
-    std::uint32_t mask;
-    std::memcpy(&mask, image.bytes + kMxcsrMaskOffset, sizeof mask);
-    return (mask & kDenormalsAreZero) != 0;
-}
-
-ProcessorModes detect() {
-    ProcessorModes modes;
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return modes;
-    modes.sse = (edx & kCpuidSse) != 0;
-    modes.sse2 = (edx & kCpuidSse2) != 0;
-    modes.daz = modes.sse && (edx & kCpuidFxsr) != 0 && mxcsrMaskHasDaz();
-    return modes;
-}
 
 }  // namespace
 
-const ProcessorModes& processorModes() {
-    static const ProcessorModes modes = detect();
-    return modes;
+const kit::CpuFeatures& processorModes() {
+    static const kit::CpuFeatures cpu = kit::detectCpu();
+    return cpu;
 }
 
 std::uint16_t x87ControlWord() {

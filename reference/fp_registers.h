@@ -7,16 +7,14 @@
 
 #include <cstdint>
 
+#include "gatecomp/host_kit.h"
+
 namespace gatecomp::reference {
 
-struct ProcessorModes {
-    bool sse = false;  // CPUID leaf 1: the SSE control/status register exists
-    bool sse2 = false;
-    bool daz = false;  // denormals-are-zero may be set (MXCSR_MASK bit 6)
-};
-
-// Asked once per process.
-const ProcessorModes& processorModes();
+// What this processor offers (the host kit's detection: CPUID, and MXCSR_MASK
+// for denormals-are-zero), asked once per process. `sse` tells whether the
+// SSE control/status register exists.
+const kit::CpuFeatures& processorModes();
 
 std::uint16_t x87ControlWord();
 void setX87ControlWord(std::uint16_t cw);
