@@ -57,6 +57,22 @@ std::string explain(const Run& run, std::size_t c, const std::vector<Run>& runs)
            "first differing value (the checking program's dump command prints every value)";
 }
 
+Outcome verdict(const Run& run, const std::vector<Run>& runs) {
+    if (!run.reference) {
+        return {run.key, Outcome::Verdict::NoReference, "no reference digests for " + run.key.platform};
+    }
+    std::size_t differing = 0, first = 0;
+    for (std::size_t c = 0; c < run.digests.size(); ++c) {
+        if (run.digests[c] == run.reference->digests[c]) continue;
+        if (differing++ == 0) first = c;
+    }
+    const std::string cases = std::to_string(run.digests.size()) + " cases";
+    if (differing == 0) return {run.key, Outcome::Verdict::Matches, cases};
+    return {run.key, Outcome::Verdict::Differs,
+            std::to_string(differing) + " of " + cases + "; first " + corpus()[first].name + ": " +
+                explain(run, first, runs)};
+}
+
 }  // namespace
 
 std::string missingCallerModes(bool hasSseCode) {
@@ -97,32 +113,22 @@ std::vector<Outcome> checkSubjects(const DigestTable& table, const std::string& 
     }
     std::vector<Run> runs;
     for (const Subject& s : subjects) {
+        if (!s.skipped.empty()) continue;
         for (int precision : precisions) {
             const RunKey key{platform, s.name, precision};
-            if (!s.skipped.empty()) {
-                outcomes.push_back({key, Outcome::Verdict::Skipped, s.skipped});
-                continue;
-            }
             runs.push_back({&s, key, runCorpus(platform, s, precision).digests, table.find(key)});
         }
     }
-    for (const Run& run : runs) {
-        if (!run.reference) {
-            outcomes.push_back({run.key, Outcome::Verdict::NoReference, "no reference digests for " + platform});
-            continue;
+    // In the order of the subjects, skipped ones included.
+    auto run = runs.begin();
+    for (const Subject& s : subjects) {
+        for (int precision : precisions) {
+            if (!s.skipped.empty()) {
+                outcomes.push_back({{platform, s.name, precision}, Outcome::Verdict::Skipped, s.skipped});
+            } else {
+                outcomes.push_back(verdict(*run++, runs));
+            }
         }
-        std::size_t differing = 0, first = 0;
-        for (std::size_t c = 0; c < run.digests.size(); ++c) {
-            if (run.digests[c] == run.reference->digests[c]) continue;
-            if (differing++ == 0) first = c;
-        }
-        if (differing == 0) {
-            outcomes.push_back({run.key, Outcome::Verdict::Matches, std::to_string(run.digests.size()) + " cases"});
-            continue;
-        }
-        std::string detail = std::to_string(differing) + " of " + std::to_string(run.digests.size()) +
-                             " cases; first " + corpus()[first].name + ": " + explain(run, first, runs);
-        outcomes.push_back({run.key, Outcome::Verdict::Differs, detail});
     }
     return outcomes;
 }
