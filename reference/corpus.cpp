@@ -356,12 +356,12 @@ void huge(Builder& b, std::vector<Case>& out) {
 void nanInput(Builder& b, std::vector<Case>& out) {
     if (b.format.code != SAMPLE_FORMAT_FLOAT32) return;
     Case c = b.start("nan-input");
-    const std::uint32_t specials[] = {0x7FC00000, 0xFFC00000, 0x7FA00001, 0x7F800000, 0xFF800000, 0x7FFFFFFF};
+    const std::uint32_t nonFinite[] = {0x7FC00000, 0xFFC00000, 0x7FA00001, 0x7F800000, 0xFF800000, 0x7FFFFFFF};
     for (int i = 0; i < 3; ++i) {
         Call k = b.signalCall(c, b.frames(), [&](std::size_t n) { return sine(b.rng, n, 1 << 21); });
         for (int ch = 0; ch < 2; ++ch) {
             for (std::uint32_t& s : k.floatSamples[ch]) {
-                if (b.rng.chance(15)) s = b.rng.pick(specials);
+                if (b.rng.chance(15)) s = b.rng.pick(nonFinite);
             }
         }
         // Fresh envelope after a NaN has stuck in it.
