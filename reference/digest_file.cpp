@@ -72,8 +72,8 @@ const char* const kHeader =
     "# corpus, a hash of every output sample, the state block and *numFramesOut\n"
     "# after each call, and the state block after the last call (inputPeak,\n"
     "# envelope, envelopePeak, compGain, gateGain, gainMeter as float bits).\n"
-    "# Deliverables whose results must agree, or happen to, share\n"
-    "# a group; a member reads \"<deliverable> <x87 precision>: <platforms>\".\n"
+    "# Deliverables whose results must agree, or happen to, share a group; a\n"
+    "# member reads \"<deliverable> <x87 precision>: <platforms>\".\n"
     "# Written by reference/regenerate.sh; README.md says when that is allowed.\n";
 
 }  // namespace
