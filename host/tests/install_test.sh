@@ -36,12 +36,7 @@ cmake --build "$work/cmake_host" >> "$work/cmake_host.log" 2>&1 || { cat "$work/
 echo "== pkg-config"
 PKG_CONFIG_PATH=$(dirname "$pc")
 export PKG_CONFIG_PATH
-platformdir=$(pkg-config --variable=platformdir gatecomp)
-[ -f "$platformdir/line3/_ZV_PENTIUM4.so" ] || fail "pkg-config platformdir $platformdir has no deliverables"
-# shellcheck disable=SC2046
-cc -std=c11 -Wall -Wextra -Werror $(pkg-config --cflags gatecomp) -DGATECOMP_PLATFORM_DIR="\"$platformdir\"" \
-  "$source/host/examples/pkgconfig_host/pkgconfig_host.c" -o "$work/pkgconfig_host" $(pkg-config --libs gatecomp) -lm
-"$work/pkgconfig_host"
+"$source/host/tests/pkgconfig_host.sh" "$source" "$work" || fail "the pkg-config host"
 
 echo "== installed tool"
 cd "$work"
