@@ -102,10 +102,10 @@ Signal guitar(R& rng, std::size_t frames) {
     return s;
 }
 
-// A 24-bit integer signal as float samples of full scale 2^gainShift.
-std::vector<std::uint32_t> asFloat(const Signal& s, int gainShift) {
+// A 24-bit integer signal as float samples of full scale 1.
+std::vector<std::uint32_t> asFloat(const Signal& s) {
     std::vector<std::uint32_t> out;
-    for (std::int32_t v : s) out.push_back(bitsOf(R::exactFloat(v, -23 + gainShift)));
+    for (std::int32_t v : s) out.push_back(bitsOf(R::exactFloat(v, -23)));
     return out;
 }
 
@@ -215,11 +215,11 @@ struct Builder {
     }
 
     // Sets the samples of both channels from integer signals.
-    void setSignals(Call& k, const Signal& ch0, const Signal& ch1, int gainShift = 0) {
+    void setSignals(Call& k, const Signal& ch0, const Signal& ch1) {
         const Signal* sig[2] = {&ch0, &ch1};
         for (int ch = 0; ch < 2; ++ch) {
             if (format.code == SAMPLE_FORMAT_FLOAT32) {
-                k.floatSamples[ch] = asFloat(*sig[ch], gainShift);
+                k.floatSamples[ch] = asFloat(*sig[ch]);
             } else {
                 k.int16Samples[ch] = asInt16(*sig[ch]);
             }
