@@ -22,7 +22,8 @@ void printUsage(std::FILE* to) {
                  "  process IN OUT        process an audio file (WAV, FLAC, AIFF; mono or a linked pair)\n"
                  "  curve                 print the transfer curve of the settings\n"
                  "  builds                list the deliverables and which this processor runs\n"
-                 "  presets               list the presets that --preset NAME takes\n\n"
+                 "  presets               list the presets that --preset NAME takes\n"
+                 "  selftest              check the deliverables this processor runs against the reference digests\n\n"
                  "gatecomp COMMAND --help shows the options of a command.\n");
 }
 
@@ -32,7 +33,8 @@ int dispatch(const std::string& command, std::span<const std::string> rest) {
     if (command == "curve") return curveCommand(rest);
     if (command == "builds") return buildsCommand(rest);
     if (command == "presets") return presetsCommand(rest);
-    throw UsageError("unknown command '" + command + "' (commands: demo, process, curve, builds, presets)");
+    if (command == "selftest") return selftestCommand(rest);
+    throw UsageError("unknown command '" + command + "' (commands: demo, process, curve, builds, presets, selftest)");
 }
 
 }  // namespace

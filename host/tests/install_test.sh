@@ -42,6 +42,8 @@ echo "== installed tool"
 cd "$work"
 "$prefix/bin/gatecomp" builds > builds.txt
 grep -q "deliverables in $prefix/" builds.txt || { cat builds.txt; fail "the installed tool used other deliverables"; }
+"$prefix/bin/gatecomp" selftest > selftest.txt || { cat selftest.txt; fail "the installed selftest failed"; }
+grep -q "reference digests $prefix/.*share/gatecomp/digests.txt" selftest.txt || { cat selftest.txt; fail "the installed selftest used other digests"; }
 "$prefix/bin/gatecomp" demo --quiet
 [ -f gatecomp-demo.wav ] && [ -f gatecomp-demo.png ] || fail "the installed demo wrote no files"
 echo "install test passed"

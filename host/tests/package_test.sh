@@ -89,6 +89,11 @@ grep -q "deliverables in $usr/" "$work/demo/builds.txt" ||
     { cat "$work/demo/builds.txt"; fail "the packaged tool used other deliverables"; }
 [ -f "$work/demo/gatecomp-demo.wav" ] && [ -f "$work/demo/gatecomp-demo.png" ] || fail "the demo wrote no files"
 
+echo "== gatecomp selftest from the unpacked package"
+"$usr/bin/gatecomp" selftest > "$work/selftest.txt" || { cat "$work/selftest.txt"; fail "the packaged selftest failed"; }
+grep -q "reference digests $usr/.*share/gatecomp/digests.txt" "$work/selftest.txt" ||
+    { cat "$work/selftest.txt"; fail "the packaged selftest used other digests"; }
+
 echo "== a host built with pkg-config against the unpacked files"
 "$source/host/tests/pkgconfig_host.sh" "$source" "$work" || fail "the pkg-config host"
 
