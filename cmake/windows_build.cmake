@@ -23,10 +23,13 @@ if(GATECOMP_BUILD_TESTS)
   add_test(NAME i686-windows.processing
     COMMAND ${CMAKE_COMMAND} -E env ${wine_env} ${GATECOMP_WINE} ${windows_build}/tests/gatecomp_tests_i686-windows.exe)
   foreach(target GENERIC_MULTI_CORE ATHLON ATHLON4 PENTIUM4 GENERIC)
-    # The test program finds its deliverable through Wine's DLL search path.
-    add_test(NAME i686-windows.string.line3_${target}
-      COMMAND ${CMAKE_COMMAND} -E env ${wine_env} "WINEPATH=${GATECOMP_DIST_DIR}/i686-windows/line3"
-              ${GATECOMP_WINE} ${windows_build}/tests/gatecomp_string_tests_i686-windows_${target}.exe)
+    foreach(kind string string_host)
+      string(REPLACE "_" "-" test ${kind})
+      # The test program finds its deliverable through Wine's DLL search path.
+      add_test(NAME i686-windows.${test}.line3_${target}
+        COMMAND ${CMAKE_COMMAND} -E env ${wine_env} "WINEPATH=${GATECOMP_DIST_DIR}/i686-windows/line3"
+                ${GATECOMP_WINE} ${windows_build}/tests/gatecomp_${kind}_tests_i686-windows_${target}.exe)
+    endforeach()
   endforeach()
   add_test(NAME i686-windows.exports
     COMMAND ${CMAKE_SOURCE_DIR}/tests/check_exports.sh ${GATECOMP_DIST_DIR}/i686-windows ${CMAKE_SOURCE_DIR}/module)
@@ -34,4 +37,28 @@ if(GATECOMP_BUILD_TESTS)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/check_imports.sh ${GATECOMP_DIST_DIR}/i686-windows)
   add_test(NAME i686-windows.instructions
     COMMAND ${CMAKE_SOURCE_DIR}/tests/check_instructions.sh ${GATECOMP_DIST_DIR}/i686-windows)
+  add_test(NAME i686-windows.host_kit
+    COMMAND ${CMAKE_COMMAND} -E env ${wine_env} ${GATECOMP_WINE} ${windows_build}/host/windows/gatecomp_host_kit_tests_i686-windows.exe)
+  if(TARGET gatecomp_kit_setup_digest)
+    # The same settings make the same parameter blocks and curves, bit for
+    # bit, with the Windows kit as with the x86_64-linux kit.
+    add_test(NAME i686-windows.kit_setup
+      COMMAND ${CMAKE_COMMAND} -E env ${wine_env} GATECOMP_WINE=${GATECOMP_WINE}
+              ${CMAKE_SOURCE_DIR}/host/tests/windows_same_output.sh
+              ${windows_build}/host/windows/gatecomp_kit_setup_digest.exe $<TARGET_FILE:gatecomp_kit_setup_digest>)
+  endif()
+  if("i386-linux" IN_LIST GATECOMP_PLATFORMS)
+    # The demo host and the zip of the Windows kit, against the same build on
+    # i386-linux.
+    set(kit_test_env ${wine_env} GATECOMP_WINE=${GATECOMP_WINE})
+    set(kit_test_dir ${CMAKE_BINARY_DIR}/windows-kit-test)
+    add_test(NAME i686-windows.demo
+      COMMAND ${CMAKE_COMMAND} -E env ${kit_test_env} ${CMAKE_SOURCE_DIR}/host/tests/windows_demo_test.sh
+              ${windows_build}/examples/gatecomp_demo.exe $<TARGET_FILE:gatecomp_demo_i386-linux> ${GATECOMP_DIST_DIR}
+              ${kit_test_dir}/demo Z:${GATECOMP_DIST_DIR}/i686-windows)
+    add_test(NAME i686-windows.kit_zip
+      COMMAND ${CMAKE_COMMAND} -E env ${kit_test_env} ${CMAKE_SOURCE_DIR}/host/tests/windows_zip_test.sh
+              ${windows_build} ${CMAKE_SOURCE_DIR} $<TARGET_FILE:gatecomp_demo_i386-linux> ${GATECOMP_DIST_DIR}
+              ${kit_test_dir}/zip)
+  endif()
 endif()

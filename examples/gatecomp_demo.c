@@ -4,9 +4,18 @@
  * that suits this processor in blocks of 256 frames, and prints the meters
  * the library keeps, four times a second.
  *
- * usage: gatecomp_demo [DELIVERABLE.so]
+ * usage: gatecomp_demo [--take FILE] [--output FILE] [DELIVERABLE | DIRECTORY]
+ *
+ * DELIVERABLE is one deliverable file; DIRECTORY holds a platform's
+ * deliverables (line<N>/_ZV_<TARGET>.so, .dll on Windows), from which the
+ * demo picks the one for this processor. --take and --output write the
+ * generated take and the processed output as raw 32-bit float samples, so
+ * that runs on different platforms can be compared bit for bit.
+ *
+ * The same source builds on Linux and on Windows; only the loading of the
+ * library differs. On 32-bit x86 it is compiled for SSE2 arithmetic, so that
+ * the take and the parameters come out the same on every platform.
  */
-#include <dlfcn.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,7 +23,47 @@
 
 #include "gatecomp/gatecomp.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#define DEMO_SUFFIX ".dll"
+#define DEMO_SEPARATOR "\\"
+typedef HMODULE Library;
+
+static Library openLibrary(const char* path) { return LoadLibraryA(path); }
+static void* findEntryPoint(Library lib, const char* name) { return (void*)GetProcAddress(lib, name); }
+static void closeLibrary(Library lib) { FreeLibrary(lib); }
+static void printLoadError(const char* path) {
+    fprintf(stderr, "cannot load %s: error %lu\n", path, (unsigned long)GetLastError());
+}
+
+/* The kit's layout: the demo in bin\, the deliverables in
+ * lib\gatecomp\i686-windows\line<N>\. */
+static const char* defaultDirectory(void) {
+    static char dir[MAX_PATH + 64];
+    const DWORD length = GetModuleFileNameA(NULL, dir, MAX_PATH);
+    char* slash = length > 0 && length < MAX_PATH ? strrchr(dir, '\\') : NULL;
+    if (!slash) return "lib\\gatecomp\\i686-windows";
+    strcpy(slash, "\\..\\lib\\gatecomp\\i686-windows");
+    return dir;
+}
+#else
+#include <dlfcn.h>
+
+#define DEMO_SUFFIX ".so"
+#define DEMO_SEPARATOR "/"
+typedef void* Library;
+
+static Library openLibrary(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+static void* findEntryPoint(Library lib, const char* name) { return dlsym(lib, name); }
+static void closeLibrary(Library lib) { dlclose(lib); }
+static void printLoadError(const char* path) { fprintf(stderr, "cannot load %s: %s\n", path, dlerror()); }
+
+static const char* defaultDirectory(void) { return GATECOMP_DEMO_DIST; }
+#endif
+
 enum { kRate = 48000, kBlock = 256, kCurveSize = 128, kSeconds = 3 };
+static const double kPi = 3.14159265358979323846;
 
 /* Per-sample retention for a time constant: after `ms` the distance to the
  * target has shrunk to 1/e. */
@@ -39,22 +88,67 @@ static void fillCurve(float* curve) {
     }
 }
 
-static const char* defaultDeliverable(void) {
+/* The deliverable for this processor, relative to a platform directory. */
+static const char* suitedBuild(void) {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("sse2")) return GATECOMP_DEMO_DIST "/line3/_ZV_PENTIUM4.so";
-    if (__builtin_cpu_supports("sse")) return GATECOMP_DEMO_DIST "/line2/_ZV_ATHLON4.so";
-    return GATECOMP_DEMO_DIST "/line2/_ZV_GENERIC.so";
+    if (__builtin_cpu_supports("sse2")) return "line3" DEMO_SEPARATOR "_ZV_PENTIUM4" DEMO_SUFFIX;
+    if (__builtin_cpu_supports("sse")) return "line2" DEMO_SEPARATOR "_ZV_ATHLON4" DEMO_SUFFIX;
+    return "line2" DEMO_SEPARATOR "_ZV_GENERIC" DEMO_SUFFIX;
+}
+
+static int endsWith(const char* text, const char* end) {
+    const size_t n = strlen(text), m = strlen(end);
+    return n >= m && strcmp(text + n - m, end) == 0;
+}
+
+static FILE* openRaw(const char* path) {
+    if (!path) return NULL;
+    FILE* file = fopen(path, "wb");
+    if (!file) fprintf(stderr, "cannot write %s\n", path);
+    return file;
+}
+
+static int writeRaw(FILE* file, const float* samples, size_t count) {
+    return !file || fwrite(samples, sizeof *samples, count, file) == count;
+}
+
+static int closeRaw(FILE* file, const char* path) {
+    if (file && fclose(file) != 0) {
+        fprintf(stderr, "cannot write %s\n", path);
+        return 0;
+    }
+    return 1;
 }
 
 int main(int argc, char** argv) {
-    const char* path = argc > 1 ? argv[1] : defaultDeliverable();
-    void* lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    const char *takePath = NULL, *outputPath = NULL, *where = NULL;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--take") == 0 && i + 1 < argc) {
+            takePath = argv[++i];
+        } else if (strcmp(argv[i], "--output") == 0 && i + 1 < argc) {
+            outputPath = argv[++i];
+        } else if (argv[i][0] != '-' && !where) {
+            where = argv[i];
+        } else {
+            fprintf(stderr, "usage: %s [--take FILE] [--output FILE] [DELIVERABLE | DIRECTORY]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (!where) where = defaultDirectory();
+    static char chosen[4096];
+    const char* path = where;
+    if (!endsWith(where, DEMO_SUFFIX)) {
+        snprintf(chosen, sizeof chosen, "%s" DEMO_SEPARATOR "%s", where, suitedBuild());
+        path = chosen;
+    }
+
+    Library lib = openLibrary(path);
     if (!lib) {
-        fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
+        printLoadError(path);
         return 1;
     }
     GateCompProcessFn process;
-    *(void**)&process = dlsym(lib, "GuitarGateCompMproc");
+    *(void**)&process = findEntryPoint(lib, "GuitarGateCompMproc");
     if (!process) {
         fprintf(stderr, "%s has no GuitarGateCompMproc\n", path);
         return 1;
@@ -80,6 +174,11 @@ int main(int argc, char** argv) {
     };
     GateCompState state = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, -1.0f};
 
+    FILE* takeFile = openRaw(takePath);
+    FILE* outputFile = openRaw(outputPath);
+    if ((takePath && !takeFile) || (outputPath && !outputFile)) return 1;
+    int written = 1;
+
     printf("deliverable %s\n", path);
     printf("%6s  %9s  %9s  %9s  %10s  %9s\n", "until", "in peak", "env peak", "out peak", "gain max", "gate now");
     unsigned noise = 12345;
@@ -90,10 +189,10 @@ int main(int argc, char** argv) {
             const int n = frame + i;
             if (n % (kRate / 2) == 0) amplitude = (n / (kRate / 2)) % 2 == 0 ? 0.8 : 0.0; /* pluck, then rest */
             amplitude *= 0.99993;
-            phase += 2.0 * M_PI * 110.0 / kRate;
+            phase += 2.0 * kPi * 110.0 / kRate;
             noise = noise * 1664525u + 1013904223u;
             const double hiss = ((double)(noise >> 8) / 16777216.0 - 0.5) * 0.004;
-            const double hum = 0.001 * sin(2.0 * M_PI * 50.0 * n / kRate);
+            const double hum = 0.001 * sin(2.0 * kPi * 50.0 * n / kRate);
             in[i] = (float)(amplitude * (sin(phase) + 0.4 * sin(2 * phase) + 0.2 * sin(3 * phase)) / 1.6 + hiss + hum);
         }
         const ChannelBuffer input = {in, 1, SAMPLE_FORMAT_FLOAT32, 0, 0};
@@ -101,6 +200,7 @@ int main(int argc, char** argv) {
         int32_t framesOut = 0;
         process(&input, 1, kBlock, &output, 1, &framesOut, &params, &state, &curvePointer);
         for (int i = 0; i < kBlock; ++i) outPeak = fabs(out[i]) > outPeak ? fabs(out[i]) : outPeak;
+        written = written && writeRaw(takeFile, in, kBlock) && writeRaw(outputFile, out, kBlock);
 
         if ((frame / kBlock + 1) % (kRate / 4 / kBlock) == 0) {
             /* Read the meters, then reset them as the host does. */
@@ -114,6 +214,8 @@ int main(int argc, char** argv) {
             outPeak = 0.0;
         }
     }
-    dlclose(lib);
-    return 0;
+    closeLibrary(lib);
+    if (!written) fprintf(stderr, "cannot write the raw samples\n");
+    const int closed = closeRaw(takeFile, takePath) & closeRaw(outputFile, outputPath);
+    return written && closed ? 0 : 1;
 }

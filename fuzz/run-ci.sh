@@ -28,6 +28,7 @@ for entry in mono stereo; do
 done
 for target in GENERIC_MULTI_CORE ATHLON ATHLON4 PENTIUM4 GENERIC; do
     targets="$targets gatecomp_string_tests_x86_64-linux_$target gatecomp_fuzz_replay_string_x86_64-linux_$target"
+    targets="$targets gatecomp_string_host_tests_x86_64-linux_$target"
 done
 # shellcheck disable=SC2086
 cmake --build "$build" -j "$(nproc)" --target $targets

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "controls.h"
 #include "gatecomp/host_kit.h"
 
 namespace {
@@ -22,45 +23,37 @@ namespace kit = gatecomp::kit;
 constexpr const char* kMonoUri = "urn:gatecomp:lv2:mono";
 constexpr const char* kStereoUri = "urn:gatecomp:lv2:stereo";
 
-// Control ports in the order of the bundle's port list, after the audio ports.
-enum Control {
-    CompThreshold,
-    CompRatio,
-    CompKnee,
-    CompAttack,
-    CompRelease,
-    GateThreshold,
-    GateFloor,
-    GateOpen,
-    GateClose,
-    OutputGain,
-    kControls
-};
+using gatecomp::lv2::kControlPorts;
+constexpr int kControls = static_cast<int>(gatecomp::lv2::kControlCount);
+
 enum Meter { InputPeak, EnvelopePeak, Gain, kMeters };
 
-// The settings a control port sets, limited to the range the host kit accepts.
-void apply(kit::Settings& s, Control control, float value) {
-    const auto set = [&](double& field, kit::SettingsField which) {
-        const kit::FieldRange r = kit::rangeOf(which);
-        field = std::isnan(value) ? field : std::fmin(std::fmax(static_cast<double>(value), r.min), r.max);
+// The setting a control port sets, limited to the range the host kit accepts.
+void apply(kit::Settings& s, kit::SettingsField field, float value) {
+    const auto set = [&](double& setting) {
+        const kit::FieldRange r = kit::rangeOf(field);
+        setting = std::isnan(value) ? setting : std::fmin(std::fmax(static_cast<double>(value), r.min), r.max);
     };
-    switch (control) {
-        case CompThreshold: set(s.compThresholdDb, kit::SettingsField::CompThreshold); break;
-        case CompRatio: set(s.compRatio, kit::SettingsField::CompRatio); break;
-        case CompKnee: set(s.compKneeDb, kit::SettingsField::CompKnee); break;
-        case CompAttack: set(s.compAttackMs, kit::SettingsField::CompAttack); break;
-        case CompRelease: set(s.compReleaseMs, kit::SettingsField::CompRelease); break;
-        case GateThreshold: set(s.gateThresholdDb, kit::SettingsField::GateThreshold); break;
-        case GateFloor: set(s.gateFloorDb, kit::SettingsField::GateFloor); break;
-        case GateOpen: set(s.gateOpenMs, kit::SettingsField::GateOpen); break;
-        case GateClose: set(s.gateCloseMs, kit::SettingsField::GateClose); break;
-        case OutputGain: {
+    using F = kit::SettingsField;
+    switch (field) {
+        case F::CompThreshold: set(s.compThresholdDb); break;
+        case F::CompRatio: set(s.compRatio); break;
+        case F::CompKnee: set(s.compKneeDb); break;
+        case F::CompAttack: set(s.compAttackMs); break;
+        case F::CompRelease: set(s.compReleaseMs); break;
+        case F::DetectorAttack: set(s.detectorAttackMs); break;
+        case F::DetectorRelease: set(s.detectorReleaseMs); break;
+        case F::GateThreshold: set(s.gateThresholdDb); break;
+        case F::GateFloor: set(s.gateFloorDb); break;
+        case F::GateOpen: set(s.gateOpenMs); break;
+        case F::GateClose: set(s.gateCloseMs); break;
+        case F::OutputGainSteps: {
             double steps = s.outputGainSteps;
-            set(steps, kit::SettingsField::OutputGainSteps);
+            set(steps);
             s.outputGainSteps = static_cast<int>(std::lround(steps));
             break;
         }
-        case kControls: break;
+        default: break;  // not a control port
     }
 }
 
@@ -99,7 +92,7 @@ struct Instance {
         for (int c = 0; c < kControls; ++c) {
             if (!control[c]) continue;
             applied[c] = *control[c];
-            apply(settings, static_cast<Control>(c), applied[c]);
+            apply(settings, kControlPorts[c].field, applied[c]);
         }
         paramsValid = kit::computeParams(settings, params, curve).ok();
     }

@@ -499,6 +499,8 @@ TEST(FixedStringSearch, Positions) {
         {"last_of from 1", "abca", [](const XKFixedStringBase& s) { return s.find_last_of("a", 1); }, 3},
         {"last_of from the length", "abca", [](const XKFixedStringBase& s) { return s.find_last_of("a", 4); }, npos},
         {"last_of never looks before pos", "abca", [](const XKFixedStringBase& s) { return s.find_last_of("b", 2); }, npos},
+        {"last_of only match at pos", "ab", [](const XKFixedStringBase& s) { return s.find_last_of("a", 0); }, 0},
+        {"last_of last match at pos", "abca", [](const XKFixedStringBase& s) { return s.find_last_of("a", 3); }, 3},
         {"last_of stops at inner 0", "ab\0b"sv, [](const XKFixedStringBase& s) { return s.find_last_of("b"); }, 1},
         {"first_not_of all members", "   ", [](const XKFixedStringBase& s) { return s.find_first_not_of(" ", 0); }, npos},
         {"first_not_of", "  x", [](const XKFixedStringBase& s) { return s.find_first_not_of(" ", 0); }, 2},
@@ -508,6 +510,7 @@ TEST(FixedStringSearch, Positions) {
         {"last_not_of", "x  ", [](const XKFixedStringBase& s) { return s.find_last_not_of(" ", 0); }, 0},
         {"last_not_of inner", " x y ", [](const XKFixedStringBase& s) { return s.find_last_not_of(" ", 0); }, 3},
         {"last_not_of all members", "  ", [](const XKFixedStringBase& s) { return s.find_last_not_of(" "); }, npos},
+        {"last_not_of last match at pos", "x x", [](const XKFixedStringBase& s) { return s.find_last_not_of(" ", 2); }, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

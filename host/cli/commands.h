@@ -14,6 +14,8 @@ int processCommand(std::span<const std::string> args);
 int curveCommand(std::span<const std::string> args);
 int buildsCommand(std::span<const std::string> args);
 int demoCommand(std::span<const std::string> args);
+int presetsCommand(std::span<const std::string> args);
+int selftestCommand(std::span<const std::string> args);
 
 // The options a command knows, from the groups it uses.
 std::vector<OptionDef> optionsOf(std::initializer_list<std::span<const OptionDef>> groups);

@@ -20,14 +20,6 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string programDirectory() {
-    std::vector<char> buffer(4096);
-    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0) return "";
-    std::string path(buffer.data(), static_cast<std::size_t>(n));
-    return path.substr(0, path.rfind('/'));
-}
-
 // DIR may be a dist root (holding x86_64-linux/) or a platform directory.
 std::string platformDirIn(const std::string& dir) {
     const std::string platform = dir + "/" + std::string(kit::thisPlatform());
@@ -51,6 +43,14 @@ const kit::BuildInfo& parseBuild(const std::string& text) {
 }
 
 }  // namespace
+
+std::string programDirectory() {
+    std::vector<char> buffer(4096);
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0) return "";
+    std::string path(buffer.data(), static_cast<std::size_t>(n));
+    return path.substr(0, path.rfind('/'));
+}
 
 std::span<const OptionDef> deliverableOptions() { return kOptionDefs; }
 

@@ -16,6 +16,9 @@ namespace gatecomp::cli {
 std::span<const OptionDef> deliverableOptions();
 std::string deliverableHelp();
 
+// The directory of the running program; empty when it cannot be told.
+std::string programDirectory();
+
 // The deliverable directory of this platform (…/x86_64-linux). Throws
 // RunError when none is found.
 std::string platformDirectory(const Arguments& args);

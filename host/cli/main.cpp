@@ -21,7 +21,9 @@ void printUsage(std::FILE* to) {
                  "  demo [OUT.wav]        process a built-in guitar take and draw a plot\n"
                  "  process IN OUT        process an audio file (WAV, FLAC, AIFF; mono or a linked pair)\n"
                  "  curve                 print the transfer curve of the settings\n"
-                 "  builds                list the deliverables and which this processor runs\n\n"
+                 "  builds                list the deliverables and which this processor runs\n"
+                 "  presets               list the presets that --preset NAME takes\n"
+                 "  selftest              check the deliverables this processor runs against the reference digests\n\n"
                  "gatecomp COMMAND --help shows the options of a command.\n");
 }
 
@@ -30,7 +32,9 @@ int dispatch(const std::string& command, std::span<const std::string> rest) {
     if (command == "demo") return demoCommand(rest);
     if (command == "curve") return curveCommand(rest);
     if (command == "builds") return buildsCommand(rest);
-    throw UsageError("unknown command '" + command + "' (commands: demo, process, curve, builds)");
+    if (command == "presets") return presetsCommand(rest);
+    if (command == "selftest") return selftestCommand(rest);
+    throw UsageError("unknown command '" + command + "' (commands: demo, process, curve, builds, presets, selftest)");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "cli_error.h"
+#include "gatecomp/presets.h"
 
 namespace gatecomp::cli {
 
@@ -45,7 +46,7 @@ constexpr OptionDef kOptionDefs[] = {
     {"threshold", true},  {"ratio", true},     {"knee", true},      {"attack", true},
     {"release", true},    {"detector-attack", true}, {"detector-release", true},
     {"gate-threshold", true}, {"gate-floor", true}, {"gate-open", true}, {"gate-close", true},
-    {"output-gain", true}, {"curve-size", true},
+    {"output-gain", true}, {"curve-size", true}, {"preset", true},
 };
 
 constexpr double kDbPerStep = 6.020599913279624;  // 20 log10(2)
@@ -60,6 +61,18 @@ int outputStepsOf(const std::string& text) {
         throw UsageError("--output-gain " + text + ": must be a multiple of 6 dB from 0 to 180 (0, 6, 12, ...)");
     }
     return static_cast<int>(steps);
+}
+
+// The settings to start from: the preset's, or the defaults.
+kit::Settings presetFromArguments(const Arguments& args) {
+    const std::optional<std::string> name = args.value("preset");
+    if (!name) return kit::Settings{};
+    const kit::Preset* preset = kit::findPreset(*name);
+    if (!preset) {
+        throw UsageError("--preset " + (name->empty() ? std::string("''") : *name) +
+                         ": no such preset (presets: " + kit::presetNames() + ")");
+    }
+    return preset->settings;
 }
 
 }  // namespace
@@ -88,7 +101,7 @@ long parseWholeNumber(const std::string& option, const std::string& text) {
 }
 
 kit::Settings settingsFromArguments(const Arguments& args) {
-    kit::Settings settings;
+    kit::Settings settings = presetFromArguments(args);
     for (const SettingOption& option : kSettingOptions) {
         const std::optional<std::string> text = args.value(option.name);
         if (!text) continue;
@@ -127,21 +140,37 @@ std::string optionOf(SettingsField field) {
 
 double outputGainDb(const kit::Settings& settings) { return 6.0 * settings.outputGainSteps; }
 
-std::string settingsHelp() {
-    const kit::Settings defaults;
+namespace {
+
+// What an option says of the settings, in the option's units.
+double optionValue(const SettingOption& option, const kit::Settings& settings) {
+    if (option.member) return settings.*option.member;
+    if (option.field == SettingsField::OutputGainSteps) return outputGainDb(settings);
+    return settings.curveSize;
+}
+
+}  // namespace
+
+std::string settingsAsOptions(const kit::Settings& settings) {
     std::string text;
     for (const SettingOption& option : kSettingOptions) {
-        double value = 0.0;
-        if (option.member) {
-            value = defaults.*option.member;
-        } else if (option.field == SettingsField::OutputGainSteps) {
-            value = outputGainDb(defaults);
-        } else {
-            value = defaults.curveSize;
-        }
+        char item[64];
+        std::snprintf(item, sizeof item, "%s--%s %g", text.empty() ? "" : " ", option.name,
+                      optionValue(option, settings));
+        text += item;
+    }
+    return text;
+}
+
+std::string settingsHelp() {
+    const kit::Settings defaults;
+    std::string text = "  --preset NAME          start from a preset (gatecomp presets lists them); the options\n"
+                       "                         below then change single values\n";
+    for (const SettingOption& option : kSettingOptions) {
         char line[160];
         std::snprintf(line, sizeof line, "  --%-20s %-42s [%g]\n",
-                      (std::string(option.name) + " " + option.value).c_str(), option.help, value);
+                      (std::string(option.name) + " " + option.value).c_str(), option.help,
+                      optionValue(option, defaults));
         text += line;
     }
     return text;

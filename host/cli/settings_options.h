@@ -13,9 +13,10 @@ namespace gatecomp::cli {
 
 std::span<const OptionDef> settingsOptions();
 
-// The settings the options give, on top of the defaults. The sample rate is
+// The settings the options give, on top of the defaults or, with --preset
+// NAME, on top of that preset's settings. The sample rate is
 // left at its default (the input file decides it). Throws UsageError for a
-// value that is not a number or out of range.
+// value that is not a number or out of range, and for an unknown preset.
 kit::Settings settingsFromArguments(const Arguments& args);
 
 // The option that sets a field ("--ratio"), or "" for the sample rate.
@@ -23,6 +24,9 @@ std::string optionOf(kit::SettingsField field);
 
 // Output gain in dB as the options take it (a multiple of 6).
 double outputGainDb(const kit::Settings& settings);
+
+// The settings as the options that give them: "--threshold -18 --ratio 4 ...".
+std::string settingsAsOptions(const kit::Settings& settings);
 
 // The option list with defaults, for --help.
 std::string settingsHelp();

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "gatecomp/host_kit.h"
+#include "shared_library.h"
 
 namespace gatecomp::kit {
 
@@ -39,7 +40,14 @@ bool sameName(std::string_view a, std::string_view b) noexcept {
 }
 
 constexpr std::string_view kModulePrefix = "_ZV_";
-constexpr std::string_view kModuleSuffix = ".so";
+
+// Where the last path separator of `path` is, or npos.
+std::size_t lastSeparator(std::string_view path) noexcept {
+    for (std::size_t i = path.size(); i > 0; --i) {
+        if (platform::isPathSeparator(path[i - 1])) return i - 1;
+    }
+    return std::string_view::npos;
+}
 
 }  // namespace
 
@@ -86,33 +94,36 @@ const BuildInfo& pickBuild(const CpuFeatures& cpu) noexcept {
 std::string_view thisPlatform() noexcept {
 #if defined(__x86_64__)
     return "x86_64-linux";
+#elif defined(_WIN32) && defined(__i386__)
+    return "i686-windows";
 #elif defined(__i386__)
     return "i386-linux";
 #else
-#error "the host kit supports x86 Linux only"
+#error "the host kit supports x86 Linux and 32-bit Windows only"
 #endif
 }
 
 std::string deliverablePath(std::string_view platformDir, const BuildInfo& build) {
     std::string path(platformDir);
-    if (!path.empty() && path.back() != '/') path += '/';
+    if (!path.empty() && !platform::isPathSeparator(path.back())) path += '/';
     path += "line" + std::to_string(build.line) + "/";
     path += kModulePrefix;
     path += build.target;
-    path += kModuleSuffix;
+    path += platform::kLibrarySuffix;
     return path;
 }
 
 const BuildInfo* buildOfPath(std::string_view path) noexcept {
-    const std::size_t slash = path.rfind('/');
+    const std::string_view suffix = platform::kLibrarySuffix;
+    const std::size_t slash = lastSeparator(path);
     if (slash == std::string_view::npos) return nullptr;
     const std::string_view file = path.substr(slash + 1);
-    if (!file.starts_with(kModulePrefix) || !file.ends_with(kModuleSuffix)) return nullptr;
-    const std::string_view target =
-        file.substr(kModulePrefix.size(), file.size() - kModulePrefix.size() - kModuleSuffix.size());
+    if (!file.starts_with(kModulePrefix) || !file.ends_with(suffix)) return nullptr;
+    const std::string_view target = file.substr(kModulePrefix.size(), file.size() - kModulePrefix.size() - suffix.size());
 
     const std::string_view dirs = path.substr(0, slash);
-    const std::string_view dir = dirs.substr(dirs.rfind('/') == std::string_view::npos ? 0 : dirs.rfind('/') + 1);
+    const std::size_t dirStart = lastSeparator(dirs);
+    const std::string_view dir = dirs.substr(dirStart == std::string_view::npos ? 0 : dirStart + 1);
     if (dir.size() != 5 || !dir.starts_with("line") || dir[4] < '1' || dir[4] > '3') return nullptr;
     return findBuild(dir[4] - '0', target);
 }

@@ -13,6 +13,7 @@
 
 #include "direct_call.h"
 #include "gatecomp/host_kit.h"
+#include "gatecomp/presets.h"
 #include "support/audio_files.h"
 #include "support/scratch_dir.h"
 #include "support/tool_runner.h"
@@ -201,6 +202,29 @@ TEST(ProcessCommand, ProgressBarOnlyOnATerminalForLongFiles) {
     EXPECT_FALSE(contains(off.err, "processing")) << off.err;
 }
 
+// gatecomp presets names every preset and its settings as options; those
+// options give the same curve as --preset itself.
+TEST(PresetsCommand, ListsEachPresetWithOptionsThatReproduceIt) {
+    ScratchDir dir;
+    const ToolResult r = runTool({"presets"}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> out = lines(r.out);
+    for (const kit::Preset& preset : kit::allPresets()) {
+        const auto heading = std::find_if(out.begin(), out.end(), [&](const std::string& line) {
+            return line.starts_with(std::string(preset.name) + " (" + std::string(preset.label) + ")");
+        });
+        ASSERT_TRUE(heading != out.end() && out.end() - heading > 2) << preset.name << "\n" << r.out;
+        std::vector<std::string> args{"curve", "--entries"};
+        std::istringstream words(heading[2]);
+        for (std::string w; words >> w;) args.push_back(w);
+        const ToolResult listed = runTool(args, dir.path());
+        const ToolResult byName = runTool({"curve", "--entries", "--preset", std::string(preset.name)}, dir.path());
+        ASSERT_EQ(byName.exitCode, 0) << byName.err;
+        EXPECT_EQ(listed.out, byName.out) << preset.name << ": " << heading[2];
+        EXPECT_NE(byName.out, runTool({"curve", "--entries"}, dir.path()).out) << preset.name << " is the defaults";
+    }
+}
+
 TEST(Help, UsageAndCommandHelp) {
     ScratchDir dir;
     const ToolResult bare = runTool({}, dir.path());
@@ -209,7 +233,7 @@ TEST(Help, UsageAndCommandHelp) {
     const ToolResult help = runTool({"--help"}, dir.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(contains(help.out, "process IN OUT"));
-    for (const char* command : {"process", "demo", "curve", "builds"}) {
+    for (const char* command : {"process", "demo", "curve", "builds", "presets"}) {
         const ToolResult h = runTool({command, "--help"}, dir.path());
         EXPECT_EQ(h.exitCode, 0) << command;
         EXPECT_TRUE(contains(h.out, std::string("usage: gatecomp ") + command)) << h.out;

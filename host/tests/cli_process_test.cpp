@@ -12,6 +12,7 @@
 
 #include "direct_call.h"
 #include "gatecomp/host_kit.h"
+#include "gatecomp/presets.h"
 #include "support/audio_files.h"
 #include "support/scratch_dir.h"
 #include "support/tool_runner.h"
@@ -158,6 +159,26 @@ TEST(ProcessEndToEnd, LibraryByPathAndOverwrite) {
     kit::Settings s;
     s.sampleRate = kRate;
     EXPECT_EQ(readInt16(dir / "out.wav"), processDirectly(library, s, 1, take));
+}
+
+// Every preset, with an option given after it overriding one of its values
+// and the other values the preset's.
+TEST(ProcessEndToEnd, PresetsWithAnOverride) {
+    ScratchDir dir;
+    const std::vector<std::int16_t> take = toInt16(makeTake(kFrames, 1, kRate));
+    writeFile(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, take);
+    const std::string library = deliverablePath(3, "PENTIUM4");
+    for (const kit::Preset& preset : kit::allPresets()) {
+        const std::string name(preset.name);
+        const ToolResult r = runTool(
+            {"process", "in.wav", "out.wav", "--preset", name, "--gate-close", "7", "--library", library, "--quiet"},
+            dir.path());
+        ASSERT_EQ(r.exitCode, 0) << name << ": " << r.err;
+        kit::Settings s = preset.settings;
+        s.gateCloseMs = 7;
+        s.sampleRate = kRate;
+        EXPECT_EQ(readInt16(dir / "out.wav"), processDirectly(library, s, 1, take)) << name;
+    }
 }
 
 }  // namespace

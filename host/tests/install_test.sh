@@ -36,17 +36,14 @@ cmake --build "$work/cmake_host" >> "$work/cmake_host.log" 2>&1 || { cat "$work/
 echo "== pkg-config"
 PKG_CONFIG_PATH=$(dirname "$pc")
 export PKG_CONFIG_PATH
-platformdir=$(pkg-config --variable=platformdir gatecomp)
-[ -f "$platformdir/line3/_ZV_PENTIUM4.so" ] || fail "pkg-config platformdir $platformdir has no deliverables"
-# shellcheck disable=SC2046
-cc -std=c11 -Wall -Wextra -Werror $(pkg-config --cflags gatecomp) -DGATECOMP_PLATFORM_DIR="\"$platformdir\"" \
-  "$source/host/examples/pkgconfig_host/pkgconfig_host.c" -o "$work/pkgconfig_host" $(pkg-config --libs gatecomp) -lm
-"$work/pkgconfig_host"
+"$source/host/tests/pkgconfig_host.sh" "$source" "$work" || fail "the pkg-config host"
 
 echo "== installed tool"
 cd "$work"
 "$prefix/bin/gatecomp" builds > builds.txt
 grep -q "deliverables in $prefix/" builds.txt || { cat builds.txt; fail "the installed tool used other deliverables"; }
+"$prefix/bin/gatecomp" selftest > selftest.txt || { cat selftest.txt; fail "the installed selftest failed"; }
+grep -q "reference digests $prefix/.*share/gatecomp/digests.txt" selftest.txt || { cat selftest.txt; fail "the installed selftest used other digests"; }
 "$prefix/bin/gatecomp" demo --quiet
 [ -f gatecomp-demo.wav ] && [ -f gatecomp-demo.png ] || fail "the installed demo wrote no files"
 echo "install test passed"

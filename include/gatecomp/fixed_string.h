@@ -36,25 +36,28 @@
  * XKFixedString<4> is instantiated in the library and exported whole (hosts
  * use that copy; other capacities are instantiated by the host from the
  * definitions at the end of this header). The 63 exports of a release line 3
- * deliverable, in ordinal order, and the ELF symbols (Itanium ABI) that carry
- * them. A constructor gives a complete-object (C1) and a base-object (C2)
- * symbol, a destructor D1 and D2; there are no virtual members, so no
- * deleting destructor (D0) and no vtable. The 63 entities therefore give 68
- * symbols. The same names hold for i386 and x86_64 Linux: every parameter is
- * a builtin type whose mangling does not change with the word size (uint32_t
- * is unsigned int, the 64-bit types are long long, and long/unsigned long
+ * deliverable, in ordinal order, with the one symbol (Itanium ABI) that
+ * carries each. A constructor has a complete-object (C1) and a base-object
+ * (C2) form, a destructor D1 and D2; only the form a host calls is exported:
+ *  - XKFixedString<4>: C1 and D1, called for every XKFixedString<4> a host
+ *    creates (on the stack, inside a record, on the heap). A host class that
+ *    derives from XKFixedString<4> would need its C2/D2, which are not
+ *    exported: derive from XKFixedStringBase, or hold an XKFixedString<4>.
+ *  - XKFixedStringBase: C2 and D2, called by the constructors and destructors
+ *    of XKFixedString<N> (N other than 4 instantiated by the host) and of a
+ *    host's own classes derived from the base, which only ever exists inside
+ *    a derived object.
+ * There are no virtual members, so no deleting destructor (D0) and no vtable.
+ * The same names hold for i386 and x86_64 Linux: every parameter is a builtin
+ * type whose mangling does not change with the word size (uint32_t is
+ * unsigned int, the 64-bit types are long long, and long/unsigned long
  * mangle as l/m whatever their width).
  *
  *   1  XKFixedString<4>(const XKFixedString<4>&)     _ZN13XKFixedStringILj4EEC1ERKS0_
- *                                                    _ZN13XKFixedStringILj4EEC2ERKS0_
  *   2  XKFixedString<4>()                            _ZN13XKFixedStringILj4EEC1Ev
- *                                                    _ZN13XKFixedStringILj4EEC2Ev
- *   3  XKFixedStringBase(char*, uint32_t)            _ZN17XKFixedStringBaseC1EPcj
- *                                                    _ZN17XKFixedStringBaseC2EPcj
+ *   3  XKFixedStringBase(char*, uint32_t)            _ZN17XKFixedStringBaseC2EPcj
  *   4  ~XKFixedString<4>()                           _ZN13XKFixedStringILj4EED1Ev
- *                                                    _ZN13XKFixedStringILj4EED2Ev
- *   5  ~XKFixedStringBase() (protected)              _ZN17XKFixedStringBaseD1Ev
- *                                                    _ZN17XKFixedStringBaseD2Ev
+ *   5  ~XKFixedStringBase() (protected)              _ZN17XKFixedStringBaseD2Ev
  *   6  XKFixedString<4>::operator=(const XKFixedString<4>&)
  *                                                    _ZN13XKFixedStringILj4EEaSERKS0_
  *   7  operator=(const XKFixedStringBase&)           _ZN17XKFixedStringBaseaSERKS_
@@ -121,11 +124,11 @@
  * The members of XKFixedString<4> come from an explicit instantiation and are
  * weak definitions (nm: W); all others are strong (T, and R for the data).
  *
- * Windows (mingw-w64, the same names): an export table has one name per
- * ordinal. Each entity's ordinal above carries the form callers use, C1/D1 for
- * XKFixedString<4> and C2/D2 for XKFixedStringBase (which only ever exists as
- * the base of a derived string); the other five names follow at ordinals 64
- * to 68 (module/line3.def).
+ * The export lists decide what a deliverable exports: the linker version
+ * script on ELF (module/line3.map), the .def file with the ordinals above on
+ * Windows (module/line3.def; mingw-w64 gives the same names). Nothing else
+ * exports: the other constructor and destructor forms stay in the library as
+ * local symbols.
  */
 #ifndef GATECOMP_FIXED_STRING_H
 #define GATECOMP_FIXED_STRING_H
@@ -138,7 +141,9 @@
 
 #if defined(_WIN32)
 #if defined(GATECOMP_BUILDING_LIBRARY)
-#define GATECOMP_STRING_API __declspec(dllexport)
+// Not dllexport: that would export every constructor and destructor form
+// whatever the .def file lists, at ordinals after those it gives.
+#define GATECOMP_STRING_API
 #else
 #define GATECOMP_STRING_API __declspec(dllimport)
 #endif

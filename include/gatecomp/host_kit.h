@@ -7,9 +7,12 @@
 //   - The initial state block and the reading and resetting of its meters.
 //   - The fifteen builds, what processor each needs, the detection of this
 //     processor's features, the choice of the build suited to it, and loading
-//     a deliverable with the platform loader.
+//     a deliverable with the platform loader (dlopen on Linux, LoadLibrary on
+//     Windows).
 //
-// C++20. Link with the static library gatecomp_host_kit (and -ldl).
+// C++20. Link with the static library gatecomp_host_kit (and -ldl on Linux).
+// The same kit builds for x86_64 and i386 Linux and for 32-bit Windows
+// (mingw-w64).
 //
 // Formulas
 // --------
@@ -237,15 +240,25 @@ const BuildInfo& pickBuild(const CpuFeatures& cpu) noexcept;
 // "SSE2, SSE, DAZ" (or "no SSE").
 std::string describe(const CpuFeatures& cpu);
 
-// The platform this code is compiled for: "x86_64-linux" or "i386-linux".
+// The platform this code is compiled for: "x86_64-linux", "i386-linux" or
+// "i686-windows".
 std::string_view thisPlatform() noexcept;
-// platformDir + "/line<N>/_ZV_<TARGET>.so", where platformDir is the
-// deliverable directory of one platform (dist/x86_64-linux, or
-// <libdir>/gatecomp/x86_64-linux once installed).
+// platformDir + "/line<N>/_ZV_<TARGET>.so" (".dll" on Windows), where
+// platformDir is the deliverable directory of one platform (dist/x86_64-linux,
+// or <libdir>/gatecomp/x86_64-linux once installed).
 std::string deliverablePath(std::string_view platformDir, const BuildInfo& build);
 // The build a deliverable path names by its file name and directory
-// (.../line<N>/_ZV_<TARGET>.so); nullptr when it names none.
+// (.../line<N>/_ZV_<TARGET>.so, or .dll with / or \ on Windows); nullptr
+// when it names none.
 const BuildInfo* buildOfPath(std::string_view path) noexcept;
+
+// Export ordinals of the two entry points on Windows: 62 and 63 in release
+// line 3 (after the members of the string class), 1 and 2 in lines 1 and 2.
+struct EntryOrdinals {
+    unsigned mono;    // GuitarGateCompMproc
+    unsigned stereo;  // GuitarGateCompSproc
+};
+EntryOrdinals entryOrdinals(int line) noexcept;
 
 // ---------------------------------------------------------------------------
 // Loading a deliverable
@@ -255,13 +268,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One deliverable mapped with dlopen, and its two entry points. Unmapped when
-// destroyed; movable, not copyable.
+// One deliverable mapped with the platform loader, and its two entry points.
+// Unmapped when destroyed; movable, not copyable.
 class Deliverable {
 public:
-    // Maps the file at `path`. Throws LoadError when the file cannot be
-    // loaded or lacks an entry point, and, when the path names a build
-    // (buildOfPath) that this processor cannot run, before loading it.
+    // Maps the file at `path` (a relative path from the current directory).
+    // Throws LoadError when the file cannot be loaded or lacks an entry
+    // point, and, when the path names a build (buildOfPath) that this
+    // processor cannot run, before loading it. On Windows the entry points of
+    // a file that names a build are found by name and must also be the
+    // exports at the ordinals of its release line (entryOrdinals).
     static Deliverable load(const std::string& path, const CpuFeatures& cpu = detectCpu());
     // Maps the given build from a platform's deliverable directory; throws
     // LoadError when this processor cannot run it.

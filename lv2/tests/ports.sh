@@ -4,6 +4,7 @@
 bundle=$1
 bundle=$(realpath "$bundle")
 export LV2_PATH=$(dirname "$bundle")
+. "$(dirname "$0")/preset_values.sh"
 failed=0
 check() {  # uri symbol...
     uri=$1
@@ -19,8 +20,27 @@ check() {  # uri symbol...
     [ "$ports" -eq $# ] || { echo "FAIL $uri: $ports ports, expected $#"; failed=1; }
     echo "$info" | grep -q "units#db\|Unit" || true
 }
-controls="comp_threshold comp_ratio comp_knee comp_attack comp_release gate_threshold gate_floor gate_open gate_close output_gain input_peak envelope_peak gain"
+# Every preset value lies within its port's range, so that no host clamps it.
+check_presets() {  # uri
+    info=$(lv2info "$1")
+    presets=$(preset_names "$bundle/presets.ttl" "$1")
+    [ -n "$presets" ] || { echo "FAIL $1: no presets"; failed=1; }
+    for preset in $presets; do
+        if ! { echo "$info" | awk '/Symbol:/ { s = $2 } /Minimum:/ { lo = $2 } /Maximum:/ { print "range", s, lo, $2 }'
+               preset_values "$bundle/presets.ttl" "$1:preset:$preset"; } |
+             awk -v preset="$preset" '
+                 $1 == "range" { lo[$2] = $3 + 0; hi[$2] = $4 + 0; next }
+                 !($1 in lo) || $2 + 0 < lo[$1] || $2 + 0 > hi[$1] {
+                     print "FAIL preset " preset ": " $1 " " $2 " is not within the port range"; bad = 1 }
+                 END { exit bad }'; then
+            failed=1
+        fi
+    done
+}
+controls="comp_threshold comp_ratio comp_knee comp_attack comp_release detector_attack detector_release gate_threshold gate_floor gate_open gate_close output_gain input_peak envelope_peak gain"
 check urn:gatecomp:lv2:mono in out $controls
 check urn:gatecomp:lv2:stereo in_l in_r out_l out_r $controls
-[ $failed -eq 0 ] && echo "ports as declared"
+check_presets urn:gatecomp:lv2:mono
+check_presets urn:gatecomp:lv2:stereo
+[ $failed -eq 0 ] && echo "ports as declared, presets within their ranges"
 exit $failed
