@@ -293,6 +293,7 @@ void SummaryReporter::printTargets(std::ostream& out) const {
             }
         }
     }
+    // Three decimals: a ratio just past its target must not print as equal to it.
     auto line = [&](const char* what, const Worst& w, double target, bool atMost) {
         out << "- " << what << ": ";
         if (std::isnan(w.value)) {
@@ -300,7 +301,7 @@ void SummaryReporter::printTargets(std::ostream& out) const {
             return;
         }
         const bool met = atMost ? w.value <= target : w.value >= target;
-        out << (atMost ? "worst " : "lowest ") << times(w.value) << " (" << w.where << "), target "
+        out << (atMost ? "worst " : "lowest ") << fixed(w.value, 3) << "× (" << w.where << "), target "
             << (atMost ? "≤ " : "≥ ") << times(target) << ": " << (met ? "met" : "missed") << "\n";
     };
     auto limited = [&](const std::string& what, const Target& t) {
@@ -374,7 +375,7 @@ void SummaryReporter::printLv2(std::ostream& out) const {
             return;
         }
         const bool met = strict ? w.value > target : w.value >= target;
-        out << "lowest " << times(w.value) << " (" << w.where << "), target " << (strict ? "> " : "≥ ")
+        out << "lowest " << fixed(w.value, 3) << "× (" << w.where << "), target " << (strict ? "> " : "≥ ")
             << times(target) << ": " << (met ? "met" : "missed") << "\n";
     };
     out << "Targets for the LV2 plugin (" << kMainBlock << "-frame blocks, frame-rate ratios):\n\n";
