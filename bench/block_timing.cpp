@@ -1,6 +1,7 @@
 #include "block_timing.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "settings.h"
@@ -37,8 +38,17 @@ void run(benchmark::State& state, const Subject& subject, const Case& c, const S
         const ChannelBuffer inputs[2] = {{const_cast<Sample*>(in0.data() + at), 1, format, 0, 0},
                                          {const_cast<Sample*>(in1.data() + at), 1, format, 0, 0}};
         const ChannelBuffer outputs[2] = {{out0.data(), 1, format, 0, 0}, {out1.data(), 1, format, 0, 0}};
-        std::int32_t framesOut;
-        process(inputs, c.channels, c.block, outputs, c.channels, &framesOut, &setup.params, &gateState, &curve);
+        if constexpr (std::is_same_v<Sample, float>) {
+            if (subject.isLv2()) {
+                const float* in[2] = {in0.data() + at, in1.data() + at};
+                float* out[2] = {out0.data(), out1.data()};
+                (c.channels == 1 ? subject.lv2Mono : subject.lv2Stereo)->run(c.block, in, out);
+            }
+        }
+        if (process) {
+            std::int32_t framesOut;
+            process(inputs, c.channels, c.block, outputs, c.channels, &framesOut, &setup.params, &gateState, &curve);
+        }
         benchmark::DoNotOptimize(gateState);
         at += static_cast<std::size_t>(c.block);
         if (at == kSignalFrames) at = 0;

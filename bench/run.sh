@@ -2,7 +2,9 @@
 # Builds the deliverables and the benchmark programs in their own build
 # directory (build-bench/, with its own dist/, so that ./build and ./dist are
 # left alone), times every deliverable of each Linux platform beside the
-# latency floor and the Faust peer, and prints the summary tables. The line of
+# latency floor, the Faust peer and (x86_64-linux) the LV2 plugins, with each
+# loop's limit (bench/instructions.sh counts its instructions under
+# callgrind), and prints the summary tables. The line of
 # every single run goes to build-bench/bench-PLATFORM.txt.
 #
 # usage: bench/run.sh [Google Benchmark options]
@@ -31,9 +33,17 @@ for platform in x86_64-linux i386-linux; do
         echo "(no benchmark program for $platform: Google Benchmark for it is missing, see $log)"
         continue
     fi
+    # Instructions per frame of every loop, for the throughput bounds (needs valgrind).
+    counts="$build/instructions-$platform.txt"
+    if bench/instructions.sh "$build" "$platform" "$build/dist/$platform" >"$counts"; then
+        counts_option="--instructions=$counts"
+    else
+        echo "(no instruction counts for $platform: the limits are the floor alone)" >&2
+        counts_option=
+    fi
     echo "timing the $platform deliverables (every run in $build/bench-$platform.txt)..." >&2
     # Three repetitions of each case; the tables take the fastest.
-    $pin "$exe" --benchmark_min_time=0.05 --benchmark_repetitions=3 "$@" 2>"$build/bench-$platform.txt"
+    $pin "$exe" $counts_option --benchmark_min_time=0.05 --benchmark_repetitions=3 "$@" 2>"$build/bench-$platform.txt"
     ran=$((ran + 1))
 done
 [ "$ran" -gt 0 ]

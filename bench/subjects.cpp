@@ -67,6 +67,12 @@ std::vector<Subject> loadSubjects(const std::string& distDir) {
     all.push_back(Subject{"peer", Kind::Peer, Isa::Sse2, computed.mono, computed.stereo});
     all.push_back(Subject{"peer_table", Kind::Peer, Isa::Sse2, table.mono, table.stereo});
 #endif
+#if defined(GATECOMP_BENCH_LV2)
+    for (Lv2Subject& p : loadLv2Subjects(GATECOMP_BENCH_LV2)) {
+        all.push_back(Subject{p.name, p.ours ? Kind::Lv2Own : Kind::Lv2Peer, Isa::Sse2, nullptr, nullptr,
+                              std::move(p.mono), std::move(p.stereo), p.chain});
+    }
+#endif
     return all;
 }
 

@@ -1,17 +1,20 @@
 // What the benchmark times: every deliverable of this platform, loaded from
 // its dist directory with the platform loader as a host loads it, and the two
 // references (the latency floor and the Faust peer), all behind the same
-// calling convention.
+// calling convention; on x86_64-linux also LV2 plugins (ours and the peers
+// packaged by Debian), run through their run() on float blocks.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gatecomp/gatecomp.h"
+#include "lv2_subjects.h"
 
 namespace gcbench {
 
-enum class Kind { Deliverable, Floor, Peer };
+enum class Kind { Deliverable, Floor, Peer, Lv2Own, Lv2Peer };
 enum class Isa { X87, X87Sse, Sse2 };
 
 std::string isaName(Isa isa);
@@ -22,10 +25,17 @@ struct Subject {
     Isa isa;
     GateCompProcessFn mono;    // one channel
     GateCompProcessFn stereo;  // a linked pair
+    // LV2 subjects only (Float32 blocks): the plugins run for one channel and
+    // for a pair, and whether they do the whole job (a gate and a compressor).
+    std::shared_ptr<Lv2Chain> lv2Mono = nullptr, lv2Stereo = nullptr;
+    bool wholeJob = true;
+
+    bool isLv2() const { return kind == Kind::Lv2Own || kind == Kind::Lv2Peer; }
 };
 
-// The deliverables in the order of the build matrix, then the references.
-// Exits with a message if a deliverable cannot be loaded.
+// The deliverables in the order of the build matrix, then the references,
+// then the LV2 plugins that could be loaded. Exits with a message if a
+// deliverable cannot be loaded.
 std::vector<Subject> loadSubjects(const std::string& distDir);
 
 }  // namespace gcbench

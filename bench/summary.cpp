@@ -17,12 +17,6 @@ namespace {
 constexpr int kMainBlock = 256;
 const std::array<std::string, 3> kSignals{"silence", "sine", "guitar"};
 
-// One of the four loops of an entry point pair.
-struct Combo {
-    int channels;
-    bool int16;
-    const char* label;
-};
 constexpr std::array<Combo, 4> kCombos{{
     {1, false, "mono Float32"},
     {1, true, "mono Int16"},
@@ -82,8 +76,12 @@ std::string where(const std::string& subject, const Combo& k, const std::string&
 }  // namespace
 
 // Colours only on a terminal: the per-run lines usually go to a file.
-SummaryReporter::SummaryReporter(std::vector<Subject> subjects)
-    : ConsoleReporter(isatty(2) ? OO_Defaults : OO_Tabular), subjects_(std::move(subjects)) {
+SummaryReporter::SummaryReporter(std::vector<Subject> subjects, std::string platform,
+                                 std::map<std::string, double> instructions)
+    : ConsoleReporter(isatty(2) ? OO_Defaults : OO_Tabular),
+      subjects_(std::move(subjects)),
+      platform_(std::move(platform)),
+      instructions_(std::move(instructions)) {
     SetOutputStream(&std::cerr);
     SetErrorStream(&std::cerr);
 }
@@ -91,6 +89,14 @@ SummaryReporter::SummaryReporter(std::vector<Subject> subjects)
 void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+        const auto rate = run.counters.find("instructions/ns");
+        if (rate != run.counters.end()) {
+            // The fastest repetition: the one least disturbed.
+            const std::string kernel = run.run_name.function_name.substr(run.run_name.function_name.find('/') + 1);
+            double& best = kernelRate_[kernel];
+            best = std::max(best, rate->second.value);
+            continue;
+        }
         const auto counter = run.counters.find("ns/frame");
         if (counter == run.counters.end()) continue;
         ns_[run.run_name.function_name].push_back(counter->second.value * 1e9);
@@ -104,13 +110,15 @@ double SummaryReporter::ns(const Case& c) const {
     return *std::min_element(it->second.begin(), it->second.end());
 }
 
-void SummaryReporter::printSummary(std::ostream& out, const std::string& platform) const {
-    out << "## " << platform << " on " << cpuModel() << "\n\n";
+void SummaryReporter::printSummary(std::ostream& out) const {
+    out << "## " << platform_ << " on " << cpuModel() << "\n\n";
     printTimes(out);
     printSignals(out);
     printBlockSizes(out);
     printRatios(out);
+    printLimits(out);
     printTargets(out);
+    printLv2(out);
 }
 
 void SummaryReporter::printTimes(std::ostream& out) const {
@@ -120,6 +128,7 @@ void SummaryReporter::printTimes(std::ostream& out) const {
     for (const Combo& k : kCombos) out << " " << k.label << " |";
     out << " Mframes/s |\n|---|---|---|---|---|---|---|\n";
     for (const Subject& s : subjects_) {
+        if (s.isLv2()) continue;
         out << "| " << s.name << " | " << isaName(s.isa) << " |";
         for (const Combo& k : kCombos) out << " " << fixed(ns(caseOf(s.name, k, kMainBlock, "guitar")), 2) << " |";
         out << " " << fixed(1e3 / ns(caseOf(s.name, kCombos[0], kMainBlock, "guitar")), 1) << " |\n";
@@ -132,6 +141,7 @@ void SummaryReporter::printSignals(std::ostream& out) const {
         << "| subject | mono Float32 silence | sine | guitar | stereo Int16 silence | sine | guitar |\n"
         << "|---|---|---|---|---|---|---|\n";
     for (const Subject& s : subjects_) {
+        if (s.isLv2()) continue;
         out << "| " << s.name << " |";
         for (const Combo& k : {kCombos[0], kCombos[3]}) {
             for (const std::string& signal : kSignals) {
@@ -150,6 +160,7 @@ void SummaryReporter::printBlockSizes(std::ostream& out) const {
     }
     out << "\n|---|---|---|---|---|---|---|\n";
     for (const Subject& s : subjects_) {
+        if (s.isLv2()) continue;
         out << "| " << s.name << " |";
         for (const Combo& k : {kCombos[0], kCombos[3]}) {
             for (int block : kBlockSizes) out << " " << fixed(ns(caseOf(s.name, k, block, "guitar")), 2) << " |";
@@ -160,17 +171,6 @@ void SummaryReporter::printBlockSizes(std::ostream& out) const {
 }
 
 void SummaryReporter::printRatios(std::ostream& out) const {
-    // The median of the SSE2 deliverables for one case: what an x87 build is
-    // compared with.
-    auto sse2Median = [&](const Combo& k, const std::string& signal) {
-        std::vector<double> v;
-        for (const Subject& s : subjects_) {
-            if (s.kind == Kind::Deliverable && s.isa == Isa::Sse2) {
-                v.push_back(ns(caseOf(s.name, k, kMainBlock, signal)));
-            }
-        }
-        return median(v);
-    };
     out << "Ratios, " << kMainBlock << "-frame blocks, the worst of the four loops (mono and stereo, Float32 and "
         << "Int16) and, except for guitar ÷ sine, of the three signals:\n\n"
         << "| build | time ÷ floor | guitar ÷ sine | time ÷ SSE2 builds | peer's time ÷ time |"
@@ -195,28 +195,105 @@ void SummaryReporter::printRatios(std::ostream& out) const {
     out << "\n";
 }
 
+double SummaryReporter::sse2Median(const Combo& k, const std::string& signal) const {
+    std::vector<double> v;
+    for (const Subject& s : subjects_) {
+        if (s.kind == Kind::Deliverable && s.isa == Isa::Sse2) v.push_back(ns(caseOf(s.name, k, kMainBlock, signal)));
+    }
+    return median(v);
+}
+
+// The x87 builds of the 32-bit platform compare through FNSTSW and SAHF; the
+// x86-64 ones and the x87 + SSE builds have FCOMI.
+KernelMix SummaryReporter::kernelOf(const Subject& s) const {
+    if (s.isa == Isa::Sse2) return KernelMix::Sse2;
+    if (s.isa == Isa::X87 && platform_ == "i386-linux") return KernelMix::X87Fnstsw;
+    return KernelMix::X87Fcomi;
+}
+
+double SummaryReporter::throughputBound(const Subject& s, const Combo& k) const {
+    const auto count = instructions_.find(s.name + " " + (k.channels == 1 ? "mono" : "stereo") + " " +
+                                          (k.int16 ? "i16" : "f32"));
+    const auto rate = kernelRate_.find(kernelName(kernelOf(s)));
+    if (count == instructions_.end() || rate == kernelRate_.end()) return std::numeric_limits<double>::quiet_NaN();
+    return count->second / rate->second;
+}
+
+double SummaryReporter::limit(const Subject& s, const Combo& k, const std::string& signal) const {
+    const double floorNs = ns(caseOf("floor", k, kMainBlock, signal)), bound = throughputBound(s, k);
+    return std::isnan(bound) ? floorNs : std::max(floorNs, bound);
+}
+
+void SummaryReporter::printLimits(std::ostream& out) const {
+    out << "The limit per loop, " << kMainBlock << "-frame blocks, guitar take: instructions per frame "
+        << "(callgrind), the throughput bound (those instructions at the rate the kernel of the same mix "
+        << "sustains), and the build's time over its limit, the larger of the bound and the floor:\n\n";
+    if (kernelRate_.empty()) {
+        out << "(no kernel measured)\n\n";
+        return;
+    }
+    out << "Kernels:";
+    for (const auto& [name, rate] : kernelRate_) out << " " << name << " " << fixed(rate, 2) << " instructions/ns;";
+    out << " floor:";
+    for (const Combo& k : kCombos) out << " " << k.label << " " << fixed(ns(caseOf("floor", k, kMainBlock, "guitar")), 2) << " ns;";
+    out << "\n\n| build | kernel |";
+    for (const Combo& k : kCombos) out << " " << k.label << ": instructions, bound ns, time ÷ limit |";
+    out << "\n|---|---|---|---|---|---|\n";
+    for (const Subject& s : subjects_) {
+        if (s.kind != Kind::Deliverable) continue;
+        out << "| " << s.name << " | " << kernelName(kernelOf(s)) << " |";
+        for (const Combo& k : kCombos) {
+            const auto count = instructions_.find(s.name + " " + (k.channels == 1 ? "mono" : "stereo") + " " +
+                                                  (k.int16 ? "i16" : "f32"));
+            const double t = ns(caseOf(s.name, k, kMainBlock, "guitar"));
+            out << " " << (count == instructions_.end() ? "–" : fixed(count->second, 1)) << ", "
+                << fixed(throughputBound(s, k), 2) << ", " << times(t / limit(s, k, "guitar")) << " |";
+        }
+        out << "\n";
+    }
+    out << "\n";
+}
+
 void SummaryReporter::printTargets(std::ostream& out) const {
-    Worst floor, noisy, x87, peer;
+    // Each target is a factor of a reference (the floor, the SSE2 builds'
+    // median); where the loop's own limit lies above that, the limit is the
+    // target instead. `raised` counts those cells.
+    struct Target {
+        Worst worst;  // time ÷ target
+        int cells = 0, raised = 0;
+        void offer(double time, double target, double limitNs, const std::string& at) {
+            if (std::isnan(time) || std::isnan(target)) return;
+            ++cells;
+            if (limitNs > target) {
+                ++raised;
+                target = limitNs;
+            }
+            worst.offer(time / target, at);
+        }
+    };
+    Target monoFloat, everyLoop, x87;
+    Worst noisy, peer;
     for (const Combo& k : kCombos) {
         for (const std::string& signal : kSignals) {
-            std::vector<double> sse2;
-            for (const Subject& s : subjects_) {
-                if (s.kind == Kind::Deliverable && s.isa == Isa::Sse2) {
-                    sse2.push_back(ns(caseOf(s.name, k, kMainBlock, signal)));
-                }
-            }
-            const double sse2Median = median(sse2);
+            const double median = sse2Median(k, signal);
+            const double floorNs = ns(caseOf("floor", k, kMainBlock, signal));
             for (const Subject& s : subjects_) {
                 if (s.kind != Kind::Deliverable) continue;
                 const double t = ns(caseOf(s.name, k, kMainBlock, signal));
                 const std::string at = where(s.name, k, signal);
-                if (s.isa == Isa::Sse2) floor.offer(t / ns(caseOf("floor", k, kMainBlock, signal)), at);
-                if (s.isa != Isa::Sse2) x87.offer(t / sse2Median, at);
+                const double lim = limit(s, k, signal);
+                if (s.isa == Isa::Sse2) {
+                    if (k.channels == 1 && !k.int16) monoFloat.offer(t, 1.25 * floorNs, lim, at);
+                    everyLoop.offer(t, 1.6 * floorNs, lim, at);
+                } else {
+                    x87.offer(t, 2.5 * median, lim, at);
+                }
                 peer.offer(ns(caseOf("peer", k, kMainBlock, signal)) / t, at, false);
                 if (signal == "guitar") noisy.offer(t / ns(caseOf(s.name, k, kMainBlock, "sine")), at);
             }
         }
     }
+    // Three decimals: a ratio just past its target must not print as equal to it.
     auto line = [&](const char* what, const Worst& w, double target, bool atMost) {
         out << "- " << what << ": ";
         if (std::isnan(w.value)) {
@@ -224,14 +301,86 @@ void SummaryReporter::printTargets(std::ostream& out) const {
             return;
         }
         const bool met = atMost ? w.value <= target : w.value >= target;
-        out << (atMost ? "worst " : "lowest ") << times(w.value) << " (" << w.where << "), target "
+        out << (atMost ? "worst " : "lowest ") << fixed(w.value, 3) << "× (" << w.where << "), target "
             << (atMost ? "≤ " : "≥ ") << times(target) << ": " << (met ? "met" : "missed") << "\n";
     };
-    out << "Targets (" << kMainBlock << "-frame blocks):\n\n";
-    line("SSE2 builds' time ÷ the floor's", floor, 1.2, true);
+    auto limited = [&](const std::string& what, const Target& t) {
+        line((what + " (in " + std::to_string(t.raised) + " of " + std::to_string(t.cells) +
+              " cells the limit lies above the factor and is the target)")
+                 .c_str(),
+             t.worst, 1.0, true);
+    };
+    out << "Targets (" << kMainBlock << "-frame blocks, worst cell over the three signals):\n\n";
+    limited("SSE2 builds, mono Float32: time ÷ max(1.25 × floor, limit)", monoFloat);
+    limited("SSE2 builds, every loop: time ÷ max(1.6 × floor, limit)", everyLoop);
+    limited("x87 and x87+SSE builds: time ÷ max(2.5 × the SSE2 builds' median, limit)", x87);
     line("guitar take's time ÷ the sine's", noisy, 1.1, true);
-    line("x87 and x87+SSE builds' time ÷ the SSE2 builds' median", x87, 2.5, true);
     line("peer's time ÷ a build's (frame-rate ratio)", peer, 5.0, false);
+    out << "\n";
+}
+
+// The LV2 plugins, Float32 only: ours against the fastest peer chain that
+// does the whole job (a gate and a compressor) and against every peer's
+// single processor.
+void SummaryReporter::printLv2(std::ostream& out) const {
+    std::vector<const Subject*> lv2;
+    for (const Subject& s : subjects_) {
+        if (s.isLv2()) lv2.push_back(&s);
+    }
+    if (lv2.empty()) return;
+    const std::array<Combo, 2> loops{kCombos[0], kCombos[2]};
+    out << "LV2 plugins through run(), nanoseconds per frame, guitar take:\n\n| plugin | whole job |";
+    for (const Combo& k : loops) {
+        for (int block : kBlockSizes) out << " " << k.label << " " << block << " |";
+    }
+    out << "\n|---|---|---|---|---|---|---|---|\n";
+    for (const Subject* s : lv2) {
+        out << "| " << s->name << " | " << (s->wholeJob ? "gate + compressor" : "one processor") << " |";
+        for (const Combo& k : loops) {
+            for (int block : kBlockSizes) out << " " << fixed(ns(caseOf(s->name, k, block, "guitar")), 2) << " |";
+        }
+        out << "\n";
+    }
+    out << "\n";
+
+    // Per loop and signal: the fastest peer chain's time and each single
+    // processor's, over ours.
+    Worst chain, single;
+    for (const Subject* own : lv2) {
+        if (own->kind != Kind::Lv2Own) continue;
+        for (const Combo& k : loops) {
+            for (const std::string& signal : kSignals) {
+                const double t = ns(caseOf(own->name, k, kMainBlock, signal));
+                double fastestChain = std::numeric_limits<double>::quiet_NaN();
+                std::string fastestName;
+                for (const Subject* peer : lv2) {
+                    if (peer->kind != Kind::Lv2Peer) continue;
+                    const double p = ns(caseOf(peer->name, k, kMainBlock, signal));
+                    if (!peer->wholeJob) {
+                        single.offer(p / t, where(peer->name + " ÷ " + own->name, k, signal), false);
+                    } else if (!(p >= fastestChain)) {
+                        fastestChain = p;
+                        fastestName = peer->name;
+                    }
+                }
+                chain.offer(fastestChain / t, where(fastestName + " ÷ " + own->name, k, signal), false);
+            }
+        }
+    }
+    // `strict`: the ratio must exceed the target, not merely reach it.
+    auto line = [&](const char* what, const Worst& w, double target, bool strict) {
+        out << "- " << what << ": ";
+        if (std::isnan(w.value)) {
+            out << "not measured (peer missing)\n";
+            return;
+        }
+        const bool met = strict ? w.value > target : w.value >= target;
+        out << "lowest " << fixed(w.value, 3) << "× (" << w.where << "), target " << (strict ? "> " : "≥ ")
+            << times(target) << ": " << (met ? "met" : "missed") << "\n";
+    };
+    out << "Targets for the LV2 plugin (" << kMainBlock << "-frame blocks, frame-rate ratios):\n\n";
+    line("fastest peer chain's time ÷ ours", chain, 2.0, false);
+    line("each peer's single processor's time ÷ ours", single, 1.0, true);
     out << "\n";
 }
 

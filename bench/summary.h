@@ -12,17 +12,27 @@
 #include <vector>
 
 #include "cases.h"
+#include "ipc_kernel.h"
 #include "subjects.h"
 
 namespace gcbench {
 
+// One of the four loops of an entry point pair.
+struct Combo {
+    int channels;
+    bool int16;
+    const char* label;
+};
+
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
-    explicit SummaryReporter(std::vector<Subject> subjects);
+    // `instructions`: instructions per frame by "SUBJECT mono|stereo f32|i16"
+    // (bench/instructions.sh); may be empty.
+    SummaryReporter(std::vector<Subject> subjects, std::string platform, std::map<std::string, double> instructions);
 
     void ReportRuns(const std::vector<Run>& runs) override;
 
-    void printSummary(std::ostream& out, const std::string& platform) const;
+    void printSummary(std::ostream& out) const;
 
 private:
     // Nanoseconds per frame of the case, the fastest of its repetitions (the
@@ -33,10 +43,22 @@ private:
     void printSignals(std::ostream& out) const;
     void printBlockSizes(std::ostream& out) const;
     void printRatios(std::ostream& out) const;
+    void printLimits(std::ostream& out) const;
     void printTargets(std::ostream& out) const;
+    void printLv2(std::ostream& out) const;
+
+    double sse2Median(const Combo& k, const std::string& signal) const;
+    KernelMix kernelOf(const Subject& s) const;
+    // Nanoseconds per frame: the instructions of the loop at its kernel's rate.
+    double throughputBound(const Subject& s, const Combo& k) const;
+    // The larger of the throughput bound and the floor.
+    double limit(const Subject& s, const Combo& k, const std::string& signal) const;
 
     std::vector<Subject> subjects_;
+    std::string platform_;
+    std::map<std::string, double> instructions_;
     std::map<std::string, std::vector<double>> ns_;
+    std::map<std::string, double> kernelRate_;  // instructions per nanosecond
 };
 
 }  // namespace gcbench

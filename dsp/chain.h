@@ -7,7 +7,9 @@
 // the unrounded value, the next frame with the stored float.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "dsp/chain_rules.h"
 #include "dsp/constants.h"
@@ -38,6 +40,19 @@ struct Chain {
 
     static constexpr Real kG = kDenormGuard;
 
+    // The SSE2 builds select between the two entries of a pair by a compare
+    // mask. With sixteen SSE registers (x86-64) an AND and an XOR with two
+    // per-call values read from memory do it in the fewest instructions; with
+    // eight (32-bit x86) the compiler's own AND, AND-NOT and OR spill less
+    // (measured: that form there, this one here, each the faster by 5-10 %).
+    static constexpr bool kMaskAndFlip = P.isa == InstructionSet::Sse2 && sizeof(void*) == 8;
+    struct Selection {
+        typename Ops::Wide ifFalse, flip;
+    };
+    // Takes no room in the builds that do not select this way.
+    struct NoSelection {};
+    using SelectionIfUsed = std::conditional_t<kMaskAndFlip, Selection, NoSelection>;
+
     // Adds a guard where the build has guards; otherwise the value passes on.
     static Real guarded(Real v) {
         if constexpr (P.denormGuards) return v + kG;
@@ -49,11 +64,13 @@ struct Chain {
     // an x87 build then reads it with a plain 64-bit load instead of the slow
     // 80-bit one, and gets the same value.
     struct CallValues {
-        // Each pair is indexed by the comparison that chooses between them.
+        // Each pair in the order [comparison false, comparison true].
         double envCoef[2];      // [d > e0]: envReleaseCoef, envAttackCoef
         double compCoef[2];     // [t > c0]: compAttackCoef, compReleaseCoef
         double gateTargets[2];  // [gate closed]: 1.0, gateFloorGain
         double gateCoef[2];     // [target > g0]: gateCloseCoef, gateOpenCoef
+        // The envelope's pair as the SSE2 builds of x86-64 select from it.
+        [[no_unique_address]] SelectionIfUsed envSel;
         double curveMinLevel, gateThreshold, curveGainScale;
         double curveSteps;        // N
         const float* curveBase;   // entry k is curveBase[k]
@@ -67,14 +84,21 @@ struct Chain {
             return static_cast<double>(v);
         }
 
+        static Selection selection(const double (&pair)[2]) {
+            const double flip =
+                std::bit_cast<double>(std::bit_cast<std::uint64_t>(pair[0]) ^ std::bit_cast<std::uint64_t>(pair[1]));
+            return Selection{Ops::wide(pair[0]), Ops::wide(flip)};
+        }
+
         static CallValues make(const GateCompParams& p, const float* curve) {
             // 1 << (outputShift mod 32) as a signed 32-bit integer: shift 31 gives INT32_MIN.
             const auto multiplier = static_cast<std::int32_t>(std::uint32_t{1} << (static_cast<std::uint32_t>(p.outputShift) & 31u));
-            return CallValues{
+            CallValues cv{
                 .envCoef = {exact(p.envReleaseCoef), exact(p.envAttackCoef)},
                 .compCoef = {exact(p.compAttackCoef), exact(p.compReleaseCoef)},
                 .gateTargets = {1.0, exact(p.gateFloorGain)},
                 .gateCoef = {exact(p.gateCloseCoef), exact(p.gateOpenCoef)},
+                .envSel = {},
                 .curveMinLevel = exact(p.curveMinLevel),
                 .gateThreshold = exact(p.gateThreshold),
                 .curveGainScale = exact(p.curveGainScale),
@@ -82,6 +106,8 @@ struct Chain {
                 .curveBase = curve + p.curveOffset,
                 .outputMultiplier = exact(static_cast<Real>(multiplier)),
             };
+            if constexpr (kMaskAndFlip) cv.envSel = selection(cv.envCoef);
+            return cv;
         }
     };
 
@@ -105,15 +131,36 @@ struct Chain {
         if constexpr (P.isa != InstructionSet::Sse2) asm("" : "+m"(cv));
     }
 
-    // pair[1] where `c` holds, pair[0] otherwise, without a branch (these
-    // comparisons flip with the signal): SSE2 builds select with a compare
-    // mask; x87 builds load the entry that `c` indexes, since the x87 unit of
-    // the 32-bit builds has no conditional move.
-    static Real pick(bool c, const double (&pair)[2]) {
-        if constexpr (P.isa == InstructionSet::Sse2) {
-            return c ? pair[1] : pair[0];
+    // c ? ifTrue : ifFalse as a branch, for the comparisons whose outcome
+    // seldom changes from one frame to the next (the level inside its range,
+    // the gate open or closed, the compressor gain moving one way, the applied
+    // gain above its bound): the predicted branch lets the frame go on without
+    // waiting for the comparison, where a select (compare mask, MAXSD, FCMOV,
+    // indexed load) would wait for it. The empty asm keeps the compiler from
+    // turning the branch back into a select; it emits no instruction.
+    static Real predictable(bool c, Real ifTrue, Real ifFalse) {
+        if (c) {
+            asm volatile("");
+            return ifTrue;
+        }
+        return ifFalse;
+    }
+
+    // pair[1] where a > b, pair[0] otherwise, for the envelope's comparison,
+    // which flips with the signal. SSE2 builds select without a branch, by a
+    // compare mask; the x87 builds branch: the x87 unit of the 32-bit builds
+    // has no conditional move, FCMOV measured slower than a branch where it
+    // exists, and so did the load of the indexed entry (by 5 to 17 %, on the
+    // guitar take and on noise at the gate's threshold alike).
+    static Real pickIfGreater(Real a, Real b, const double (&pair)[2], const SelectionIfUsed& sel) {
+        if constexpr (kMaskAndFlip) {
+            return Ops::selectIfGreater(a, b, sel.ifFalse, sel.flip);
+        } else if constexpr (P.isa == InstructionSet::Sse2) {
+            (void)sel;
+            return a > b ? pair[1] : pair[0];
         } else {
-            return pair[c];
+            (void)sel;
+            return predictable(a > b, pair[1], pair[0]);
         }
     }
 
@@ -122,10 +169,28 @@ struct Chain {
         return Ops::add(Ops::mul(old - target, coefficient), target);
     }
 
-    static float raisePeak(PeakNan rule, float held, Real value) {
-        const float m = Ops::toFloat(value);
-        if (rule == PeakNan::Keep) return Ops::raisedPeakKeepingNan(held, m);
-        return Ops::raisedPeak(held, m);
+    // A peak meter: the held value if it is the larger, otherwise the new
+    // value rounded to float (Keep: the new value only if it is at least the
+    // held one, so that a NaN on either side keeps the held value).
+    static void raisePeak(PeakNan rule, float& field, Real value) {
+        if constexpr (P.isa == InstructionSet::X87) {
+            // The x87 builds compare the held float with the unrounded value,
+            // which is never negative, and round only by the store: where this
+            // comparison and that with the rounded value disagree, the value
+            // rounds to the held float itself, so the same bits are stored.
+            // Saves rounding through memory before the comparison (measured 2
+            // to 7 % faster).
+            const Real held = field;
+            const bool keep = rule == PeakNan::Keep ? !(value >= held) : held > value;
+            if (keep) {
+                store(field, held);
+            } else {
+                store(field, value);
+            }
+        } else {
+            const float m = Ops::toFloat(value);
+            storeField(field, rule == PeakNan::Keep ? Ops::raisedPeakKeepingNan(field, m) : Ops::raisedPeak(field, m));
+        }
     }
 
     // Step 1: a stored sample to x.
@@ -157,33 +222,27 @@ struct Chain {
         d = guarded(d);
 
         // Input peak meter.
-        storeField(s.inputPeak, raisePeak(kRules.inputPeak, s.inputPeak, d));
+        raisePeak(kRules.inputPeak, s.inputPeak, d);
 
         // Envelope; an input equal to the envelope takes the release coefficient.
         const Real e0 = s.envelope;
-        const Real envelope = smooth(d, pick(d > e0, cv.envCoef), e0);
+        const Real envelope = smooth(d, pickIfGreater(d, e0, cv.envCoef, cv.envSel), e0);
         store(s.envelope, envelope);
         const Real e = guarded(envelope);
 
         // Envelope peak meter.
-        storeField(s.envelopePeak, raisePeak(kRules.envelopePeak, s.envelopePeak, abs(e)));
+        raisePeak(kRules.envelopePeak, s.envelopePeak, abs(e));
 
         // Curve lookup: e limited below by curveMinLevel, then to 0..1; the
         // nearest entry, halves rounding up.
-        Real level;
-        if constexpr (P.isa == InstructionSet::Sse2) {
-            static_assert(kRules.level == LevelNan::Ceiling);
-            level = Ops::larger(cv.curveMinLevel, e);
-            level = Ops::smaller(level, Real(kLevelCeiling));
-            level = Ops::larger(Real(0), level);
-        } else if constexpr (kRules.level == LevelNan::Ceiling) {
-            level = cv.curveMinLevel > e ? cv.curveMinLevel : e;
-            level = level < Real(kLevelCeiling) ? level : Real(kLevelCeiling);
-            level = Real(0) > level ? Real(0) : level;
+        const Real minLevel = cv.curveMinLevel, ceiling = kLevelCeiling;
+        Real level = predictable(minLevel > e, minLevel, e);
+        if constexpr (kRules.level == LevelNan::Ceiling) {
+            level = predictable(level < ceiling, level, ceiling);
+            level = predictable(Real(0) > level, Real(0), level);
         } else {
-            level = cv.curveMinLevel > e ? cv.curveMinLevel : e;
-            level = level >= Real(kLevelCeiling) ? Real(kLevelCeiling) : level;
-            level = level >= Real(0) ? level : Real(0);
+            level = predictable(level >= ceiling, ceiling, level);
+            level = predictable(level >= Real(0), level, Real(0));
         }
         // The level lies in 0 to 1 and N in 0 to 2^31 - 1.
         const std::int32_t index = Ops::truncateLookup(level * cv.curveSteps + Real(kRoundingHalf));
@@ -191,7 +250,7 @@ struct Chain {
 
         // Compressor gain; the guard is added twice, in two additions.
         const Real c0 = s.compGain;
-        Real c = smooth(target, pick(target > c0, cv.compCoef), c0);
+        Real c = smooth(target, predictable(target > c0, cv.compCoef[1], cv.compCoef[0]), c0);
         store(s.compGain, c);
         c = guarded(c);
         c = guarded(c);
@@ -205,23 +264,23 @@ struct Chain {
         if constexpr (kRules.gateCompare == GateCompare::GuardedPlusG) compared = e + kG;
         Real gateTarget;
         if constexpr (kRules.gate == GateNan::Open) {
-            gateTarget = pick(cv.gateThreshold > compared, cv.gateTargets);
+            gateTarget = predictable(cv.gateThreshold > compared, cv.gateTargets[1], cv.gateTargets[0]);
         } else {
-            gateTarget = pick(!(compared >= cv.gateThreshold), cv.gateTargets);
+            gateTarget = predictable(!(compared >= cv.gateThreshold), cv.gateTargets[1], cv.gateTargets[0]);
         }
 
         // Gate gain (no guard).
         const Real g0 = s.gateGain;
-        const Real v = smooth(gateTarget, pick(gateTarget > g0, cv.gateCoef), g0);
+        const Real v = smooth(gateTarget, predictable(gateTarget > g0, cv.gateCoef[1], cv.gateCoef[0]), g0);
         store(s.gateGain, v);
 
         // Combined and applied gain; the applied gain is bounded below only.
         const Real combined = guarded(Ops::mul(c, v));
         Real applied = cv.outputMultiplier * combined;
         if constexpr (kRules.appliedGain == AppliedGainNan::Propagate) {
-            applied = Real(kMinAppliedGain) > applied ? Real(kMinAppliedGain) : applied;
+            applied = predictable(Real(kMinAppliedGain) > applied, Real(kMinAppliedGain), applied);
         } else {
-            applied = applied >= Real(kMinAppliedGain) ? applied : Real(kMinAppliedGain);
+            applied = predictable(applied >= Real(kMinAppliedGain), applied, Real(kMinAppliedGain));
         }
         return Gains{combined, applied};
     }

@@ -32,6 +32,11 @@ struct IsaOps<InstructionSet::Sse2> {
     static Real widen(float f) { return f; }
     static float toFloat(Real v) { return static_cast<float>(v); }
 
+    // A per-call value in the low half of 16 aligned bytes, so that a 128-bit
+    // logic instruction may read it from memory.
+    using Wide = __m128d;
+    static Wide wide(double v) { return _mm_set_sd(v); }
+
     // a * b and a + b with `a` as the first operand, whatever registers the
     // compiler picks: where both operands are NaN, the result is a's NaN.
     static Real mul(Real a, Real b) {
@@ -55,17 +60,17 @@ struct IsaOps<InstructionSet::Sse2> {
         const Real a0 = magnitude(x0), a1 = magnitude(x1);
         return a1 > a0 ? a1 : a0;
     }
-    // a > b ? a : b and a < b ? a : b, a NaN on either side giving b: MAXSD
-    // and MINSD, without a branch the signal could make unpredictable.
-    static Real larger(Real a, Real b) {
-        asm("maxsd %1, %0" : "+x"(a) : "xm"(b));
-        return a;
+    // a > b ? ifFalse ^ flip : ifFalse, on the bits, where flip is
+    // ifFalse ^ ifTrue (both in the low half of 16-byte values): a compare
+    // mask, an AND and an XOR that may take both per-call values straight
+    // from memory, instead of two registers and an AND-NOT/OR merge.
+    static Real selectIfGreater(Real a, Real b, const __m128d& ifFalse, const __m128d& flip) {
+        Real mask = b;
+        asm("cmpltsd %[a], %[m]\n\tandpd %[f], %[m]\n\txorpd %[z], %[m]"
+            : [m] "+&x"(mask)
+            : [a] "x"(a), [f] "xm"(flip), [z] "xm"(ifFalse));
+        return mask;
     }
-    static Real smaller(Real a, Real b) {
-        asm("minsd %1, %0" : "+x"(a) : "xm"(b));
-        return a;
-    }
-
     // held > m ? held : m
     static float raisedPeak(float held, float m) { return widen(held) > widen(m) ? held : m; }
     // m >= held ? m : held (a NaN on either side keeps the held value)
@@ -78,6 +83,8 @@ struct IsaOps<InstructionSet::Sse2> {
 // x87 helpers shared by both x87 instruction sets.
 struct X87 {
     using Real = long double;
+    using Wide = double;  // unused: the x87 builds branch instead
+    static Wide wide(double v) { return v; }
 
     // Where both operands are NaN, the x87 unit returns the one of larger
     // significand, whichever comes first.
@@ -112,10 +119,15 @@ struct X87 {
     }
 
     // The same for a curve lookup value, which lies in 0.5 to 2^31 - 0.5: no
-    // range or sign to test.
+    // range or sign to test. FRNDINT rounds on the x87 stack in the current
+    // mode, so the step back is decided there, while FISTP stores the then
+    // exact integer: the comparison no longer waits for the integer to be
+    // stored and loaded back (measured 3 to 7 % faster).
     static std::int32_t truncateLookup(Real v) {
-        const std::int64_t r = roundInCurrentMode(v);
-        return static_cast<std::int32_t>(r - (static_cast<Real>(r) > v));
+        Real r = v;
+        asm("frndint" : "+t"(r));
+        const std::uint32_t roundedUp = r > v;
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(roundInCurrentMode(r)) - roundedUp);
     }
 
     static std::int64_t roundInCurrentMode(Real v) {
