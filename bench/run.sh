@@ -42,8 +42,12 @@ for platform in x86_64-linux i386-linux; do
         counts_option=
     fi
     echo "timing the $platform deliverables (every run in $build/bench-$platform.txt)..." >&2
-    # Three repetitions of each case; the tables take the fastest.
-    $pin "$exe" $counts_option --benchmark_min_time=0.05 --benchmark_repetitions=3 "$@" 2>"$build/bench-$platform.txt"
+    # Five repetitions of each case, interleaved in random order with those
+    # of every other case, so that a disturbance of a few seconds on a shared
+    # machine hits one repetition of many cases rather than every repetition
+    # of one; the tables take the fastest.
+    $pin "$exe" $counts_option --benchmark_min_time=0.05 --benchmark_repetitions=5 \
+        --benchmark_enable_random_interleaving=true "$@" 2>"$build/bench-$platform.txt"
     ran=$((ran + 1))
 done
 [ "$ran" -gt 0 ]
