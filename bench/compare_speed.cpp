@@ -81,10 +81,8 @@ int main(int argc, char** argv) {
             std::vector<std::uint32_t> out0(kBlock), out1(kBlock);
             std::size_t at = 0;
             for (int call = 0; call < kCalls; ++call) {
-                void* in0 = int16 ? static_cast<void*>(const_cast<std::int16_t*>(signal.left16.data() + at))
-                                  : static_cast<void*>(const_cast<float*>(signal.left.data() + at));
-                void* in1 = int16 ? static_cast<void*>(const_cast<std::int16_t*>(signal.right16.data() + at))
-                                  : static_cast<void*>(const_cast<float*>(signal.right.data() + at));
+                void* in0 = signal.at(0, int16, at);
+                void* in1 = signal.at(1, int16, at);
                 const ChannelBuffer inputs[2] = {{in0, 1, format, 0, 0}, {in1, 1, format, 0, 0}};
                 const ChannelBuffer outputs[2] = {{out0.data(), 1, format, 0, 0}, {out1.data(), 1, format, 0, 0}};
                 // Alternate which build goes first.

@@ -46,10 +46,8 @@ int main(int argc, char** argv) {
     std::vector<std::int16_t> out0s(kBlock), out1s(kBlock);
     std::size_t at = 0;
     for (int b = 0; b < blocks; ++b) {
-        void* in0 = int16 ? static_cast<void*>(const_cast<std::int16_t*>(take.left16.data() + at))
-                          : static_cast<void*>(const_cast<float*>(take.left.data() + at));
-        void* in1 = int16 ? static_cast<void*>(const_cast<std::int16_t*>(take.right16.data() + at))
-                          : static_cast<void*>(const_cast<float*>(take.right.data() + at));
+        void* in0 = take.at(0, int16, at);
+        void* in1 = take.at(1, int16, at);
         void* o0 = int16 ? static_cast<void*>(out0s.data()) : static_cast<void*>(out0f.data());
         void* o1 = int16 ? static_cast<void*>(out1s.data()) : static_cast<void*>(out1f.data());
         const ChannelBuffer inputs[2] = {{in0, 1, format, 0, 0}, {in1, 1, format, 0, 0}};

@@ -19,6 +19,13 @@ struct Signal {
     std::string name;
     std::vector<float> left, right;
     std::vector<std::int16_t> left16, right16;
+
+    // Frame `frame` of one channel (0 left, 1 right) in the given format, as an
+    // entry point's channel buffer takes it.
+    void* at(int channel, bool int16, std::size_t frame) const {
+        if (int16) return const_cast<std::int16_t*>((channel == 0 ? left16 : right16).data() + frame);
+        return const_cast<float*>((channel == 0 ? left : right).data() + frame);
+    }
 };
 
 Signal silence();
