@@ -28,15 +28,14 @@
 #include <vector>
 
 #include "gatecomp/gatecomp.h"
+#include "module/build_table.h"
 
 namespace {
 
-const char* const kDeliverables[] = {
-    "line3/_ZV_GENERIC_MULTI_CORE", "line3/_ZV_ATHLON",   "line3/_ZV_ATHLON4", "line3/_ZV_PENTIUM4",
-    "line3/_ZV_GENERIC",            "line2/_ZV_PENTIUM4", "line2/_ZV_ATHLON4", "line2/_ZV_GENERIC",
-    "line2/_ZV_ATHLON",             "line2/_ZV_GENERIC_MULTI_CORE",            "line1/_ZV_PENTIUM4",
-    "line1/_ZV_GENERIC",            "line1/_ZV_K6",       "line1/_ZV_ATHLON4", "line1/_ZV_PENTIUM3",
-};
+// Every build of the build matrix, as line<N>/_ZV_<TARGET>.
+#define GATECOMP_BENCH_ROW(line, target, isa, fpMode, guards, stereo, nan) "line" #line "/_ZV_" #target,
+const char* const kDeliverables[] = {GATECOMP_BUILD_ROWS(GATECOMP_BENCH_ROW)};
+#undef GATECOMP_BENCH_ROW
 
 struct EntryPoints {
     GateCompProcessFn mono, stereo;

@@ -6,11 +6,21 @@
 #include <cstdlib>
 
 #include "latency_floor.h"
+#include "module/build_profile.h"
 #include "peer.h"
 
 namespace gcbench {
 
 namespace {
+
+Isa isaOf(gatecomp::InstructionSet isa) {
+    switch (isa) {
+        case gatecomp::InstructionSet::X87: return Isa::X87;
+        case gatecomp::InstructionSet::X87Sse: return Isa::X87Sse;
+        case gatecomp::InstructionSet::Sse2: return Isa::Sse2;
+    }
+    return Isa::Sse2;
+}
 
 struct Row {
     int line;
@@ -19,13 +29,10 @@ struct Row {
 };
 
 // The build matrix: release line, target, instruction set.
-constexpr Row kMatrix[] = {
-    {3, "GENERIC_MULTI_CORE", Isa::Sse2}, {3, "ATHLON", Isa::Sse2},     {3, "ATHLON4", Isa::Sse2},
-    {3, "PENTIUM4", Isa::Sse2},           {3, "GENERIC", Isa::Sse2},    {2, "PENTIUM4", Isa::Sse2},
-    {2, "ATHLON4", Isa::X87Sse},          {2, "GENERIC", Isa::X87},     {2, "ATHLON", Isa::X87},
-    {2, "GENERIC_MULTI_CORE", Isa::Sse2}, {1, "PENTIUM4", Isa::Sse2},   {1, "GENERIC", Isa::X87},
-    {1, "K6", Isa::X87},                  {1, "ATHLON4", Isa::X87Sse},  {1, "PENTIUM3", Isa::X87Sse},
-};
+#define GATECOMP_BENCH_ROW(line, target, isa, fpMode, guards, stereo, nan) \
+    {line, #target, isaOf(gatecomp::InstructionSet::isa)},
+const Row kMatrix[] = {GATECOMP_BUILD_ROWS(GATECOMP_BENCH_ROW)};
+#undef GATECOMP_BENCH_ROW
 
 GateCompProcessFn entryPoint(void* library, const char* name, const std::string& path) {
     void* f = dlsym(library, name);

@@ -31,5 +31,7 @@ function(gatecomp_add_host_kit)
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_compile_features(gatecomp_host_kit PUBLIC cxx_std_20)
   target_compile_options(gatecomp_host_kit PRIVATE ${GATECOMP_HOST_FLAGS})
+  # The list of builds comes from the profile table (module/build_profile.h).
+  target_include_directories(gatecomp_host_kit PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(gatecomp_host_kit PUBLIC ${CMAKE_DL_LIBS})
 endfunction()

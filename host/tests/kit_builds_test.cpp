@@ -10,13 +10,22 @@
 
 #include "direct_call.h"
 #include "gatecomp/host_kit.h"
+#include "module/build_profile.h"
 
 namespace kit = gatecomp::kit;
 
 namespace {
 
-TEST(KitBuilds, TableHasFifteenBuilds) {
-    EXPECT_EQ(kit::allBuilds().size(), 15u);
+TEST(KitBuilds, OneBuildPerProfile) {
+    ASSERT_EQ(kit::allBuilds().size(), gatecomp::kBuildProfiles.size());
+    for (std::size_t i = 0; i < gatecomp::kBuildProfiles.size(); ++i) {
+        EXPECT_EQ(kit::allBuilds()[i].line, gatecomp::kBuildProfiles[i].releaseLine);
+    }
+    // What a build needs, from its instruction set and floating-point mode.
+    EXPECT_EQ(kit::findBuild(3, "GENERIC_MULTI_CORE")->requirement, kit::Requirement::Sse2Daz);
+    EXPECT_EQ(kit::findBuild(3, "PENTIUM4")->requirement, kit::Requirement::Sse2);
+    EXPECT_EQ(kit::findBuild(1, "PENTIUM3")->instructions, "x87 + SSE");
+    EXPECT_EQ(kit::findBuild(1, "K6")->requirement, kit::Requirement::Fpu);
     ASSERT_NE(kit::findBuild(2, "athlon4"), nullptr);  // any case
     EXPECT_EQ(kit::findBuild(2, "athlon4")->requirement, kit::Requirement::Sse);
     EXPECT_EQ(kit::findBuild(1, "GENERIC_MULTI_CORE"), nullptr);

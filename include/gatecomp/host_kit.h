@@ -5,7 +5,7 @@
 //     into storage the caller provides (no allocation, usable from a real-time
 //     thread) or into a std::vector.
 //   - The initial state block and the reading and resetting of its meters.
-//   - The fifteen builds, what processor each needs, the detection of this
+//   - The builds, what processor each needs, the detection of this
 //     processor's features, the choice of the build suited to it, and loading
 //     a deliverable with the platform loader (dlopen on Linux, LoadLibrary on
 //     Windows).
@@ -216,7 +216,8 @@ struct BuildInfo {
     Requirement requirement;
 };
 
-// The fifteen builds, release line 3 first.
+// The builds of the build matrix (module/builds.txt), in its order: release
+// line 3 first.
 std::span<const BuildInfo> allBuilds() noexcept;
 // Target names compare without regard to case; nullptr when there is none.
 const BuildInfo* findBuild(int line, std::string_view target) noexcept;

@@ -4,35 +4,57 @@
 #include <map>
 #include <stdexcept>
 
+#include "module/build_profile.h"
 #include "platform.h"
 
 namespace gctest {
 
 namespace {
-using enum Isa;
-using enum Policy;
-using enum StereoGate;
+
+Isa isaOf(gatecomp::InstructionSet isa) {
+    switch (isa) {
+        case gatecomp::InstructionSet::X87: return Isa::X87;
+        case gatecomp::InstructionSet::X87Sse: return Isa::X87Sse;
+        case gatecomp::InstructionSet::Sse2: return Isa::Sse2;
+    }
+    throw std::logic_error("unknown instruction set");
+}
+
+Policy policyOf(gatecomp::FpModePolicy policy) {
+    switch (policy) {
+        case gatecomp::FpModePolicy::FlushBoth: return Policy::FlushBoth;
+        case gatecomp::FpModePolicy::FlushProbedDaz: return Policy::FlushProbedDaz;
+        case gatecomp::FpModePolicy::FlushOnly: return Policy::FlushOnly;
+        case gatecomp::FpModePolicy::Untouched: return Policy::Untouched;
+    }
+    throw std::logic_error("unknown floating-point mode policy");
+}
+
+StereoGate stereoGateOf(gatecomp::StereoGateCompare compare) {
+    switch (compare) {
+        case gatecomp::StereoGateCompare::Envelope: return StereoGate::Envelope;
+        case gatecomp::StereoGateCompare::TwiceGuardAtOnce: return StereoGate::EnvelopePlusTwiceGuard;
+        case gatecomp::StereoGateCompare::GuardTwice: return StereoGate::GuardedPlusGuard;
+    }
+    throw std::logic_error("unknown stereo gate comparison");
+}
+
+#define GATECOMP_TARGET_NAME(line, target, isa, fpMode, guards, stereo, nan) #target,
+const char* const kTargetNames[] = {GATECOMP_BUILD_ROWS(GATECOMP_TARGET_NAME)};
+#undef GATECOMP_TARGET_NAME
+
 }  // namespace
 
 const std::vector<Deliverable>& deliverables() {
-    static const std::vector<Deliverable> all{
-        // line target                isa     policy          guards stereo gate
-        {3, "GENERIC_MULTI_CORE", Sse2, FlushBoth, false, Envelope},
-        {3, "ATHLON", Sse2, Untouched, true, EnvelopePlusTwiceGuard},
-        {3, "ATHLON4", Sse2, FlushOnly, true, EnvelopePlusTwiceGuard},
-        {3, "PENTIUM4", Sse2, FlushProbedDaz, true, EnvelopePlusTwiceGuard},
-        {3, "GENERIC", Sse2, Untouched, true, EnvelopePlusTwiceGuard},
-        {2, "PENTIUM4", Sse2, FlushProbedDaz, true, EnvelopePlusTwiceGuard},
-        {2, "ATHLON4", X87Sse, FlushOnly, true, EnvelopePlusTwiceGuard},
-        {2, "GENERIC", X87, Untouched, true, GuardedPlusGuard},
-        {2, "ATHLON", X87, Untouched, true, GuardedPlusGuard},
-        {2, "GENERIC_MULTI_CORE", Sse2, FlushBoth, false, Envelope},
-        {1, "PENTIUM4", Sse2, FlushProbedDaz, true, GuardedPlusGuard},
-        {1, "GENERIC", X87, Untouched, true, GuardedPlusGuard},
-        {1, "K6", X87, Untouched, true, GuardedPlusGuard},
-        {1, "ATHLON4", X87Sse, FlushOnly, true, GuardedPlusGuard},
-        {1, "PENTIUM3", X87Sse, FlushOnly, true, GuardedPlusGuard},
-    };
+    static const std::vector<Deliverable> all = [] {
+        std::vector<Deliverable> rows;
+        for (std::size_t i = 0; i < gatecomp::kBuildProfiles.size(); ++i) {
+            const gatecomp::BuildProfile& p = gatecomp::kBuildProfiles[i];
+            rows.push_back(Deliverable{p.releaseLine, kTargetNames[i], isaOf(p.isa), policyOf(p.fpMode),
+                                       p.denormGuards, stereoGateOf(p.stereoGate)});
+        }
+        return rows;
+    }();
     return all;
 }
 

@@ -1,5 +1,7 @@
 // The deliverables of the platform this test program runs on, as the tests
-// expect them to behave, and the loader that maps them.
+// expect them to behave (from the build matrix, module/builds.txt, which
+// build_table_test.cpp checks against a list of its own), and the loader that
+// maps them.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@ struct Deliverable {
     bool sseRounding() const { return isa != Isa::X87; }
 };
 
+// In the order of the build matrix.
 const std::vector<Deliverable>& deliverables();
 const Deliverable& deliverable(int line, const std::string& target);
 
