@@ -14,8 +14,6 @@
 //
 // usage: gatecomp_same_results_PLATFORM REFERENCE_DIST [CANDIDATE_DIST] [CALLS]
 //   REFERENCE_DIST, CANDIDATE_DIST: the platform directories (…/dist/x86_64-linux)
-#include <dlfcn.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +26,7 @@
 #include <vector>
 
 #include "gatecomp/gatecomp.h"
+#include "gatecomp/host_kit.h"
 #include "module/build_table.h"
 
 namespace {
@@ -41,14 +40,15 @@ struct EntryPoints {
     GateCompProcessFn mono, stereo;
 };
 
+// Kept loaded for the life of the program.
 EntryPoints load(const std::string& path) {
-    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-        std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
+    try {
+        const auto* library = new gatecomp::kit::Deliverable(gatecomp::kit::Deliverable::load(path));
+        return {library->mono(), library->stereo()};
+    } catch (const gatecomp::kit::LoadError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         std::exit(2);
     }
-    return {reinterpret_cast<GateCompProcessFn>(dlsym(h, "GuitarGateCompMproc")),
-            reinterpret_cast<GateCompProcessFn>(dlsym(h, "GuitarGateCompSproc"))};
 }
 
 std::uint16_t x87ControlWord() {

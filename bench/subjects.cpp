@@ -1,10 +1,9 @@
 #include "subjects.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 
+#include "gatecomp/host_kit.h"
 #include "latency_floor.h"
 #include "module/build_profile.h"
 #include "peer.h"
@@ -34,15 +33,6 @@ struct Row {
 const Row kMatrix[] = {GATECOMP_BUILD_ROWS(GATECOMP_BENCH_ROW)};
 #undef GATECOMP_BENCH_ROW
 
-GateCompProcessFn entryPoint(void* library, const char* name, const std::string& path) {
-    void* f = dlsym(library, name);
-    if (!f) {
-        std::fprintf(stderr, "%s has no %s\n", path.c_str(), name);
-        std::exit(1);
-    }
-    return reinterpret_cast<GateCompProcessFn>(f);
-}
-
 }  // namespace
 
 std::string isaName(Isa isa) {
@@ -58,15 +48,16 @@ std::vector<Subject> loadSubjects(const std::string& distDir) {
     std::vector<Subject> all;
     for (const Row& r : kMatrix) {
         const std::string name = "line" + std::to_string(r.line) + "_" + r.target;
-        const std::string path = distDir + "/line" + std::to_string(r.line) + "/_ZV_" + r.target + ".so";
-        // Kept loaded for the life of the program.
-        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
+        const gatecomp::kit::Deliverable* library = nullptr;
+        try {
+            // Kept loaded for the life of the program.
+            library = new gatecomp::kit::Deliverable(
+                gatecomp::kit::Deliverable::load(distDir, *gatecomp::kit::findBuild(r.line, r.target)));
+        } catch (const gatecomp::kit::LoadError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
             std::exit(1);
         }
-        all.push_back(Subject{name, Kind::Deliverable, r.isa, entryPoint(library, "GuitarGateCompMproc", path),
-                              entryPoint(library, "GuitarGateCompSproc", path)});
+        all.push_back(Subject{name, Kind::Deliverable, r.isa, library->mono(), library->stereo()});
     }
     all.push_back(Subject{"floor", Kind::Floor, Isa::Sse2, floorMono, floorStereo});
 #if defined(GATECOMP_BENCH_PEER)

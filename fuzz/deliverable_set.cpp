@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform.h"
 
 namespace gcfuzz {
 
@@ -17,21 +16,16 @@ const std::vector<LoadedDeliverable>& loadedDeliverables() {
         std::vector<LoadedDeliverable> v;
         const std::string dir = deliverablesDirectory();
         for (const gctest::Deliverable& d : gctest::deliverables()) {
-            const std::string path =
-                dir + "/line" + std::to_string(d.line) + "/_ZV_" + d.target + gctest::kLibrarySuffix;
-            std::string error;
-            void* handle = gctest::openLibrary(path, error);
-            if (!handle) {
-                std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), error.c_str());
+            const std::string path = dir + "/line" + std::to_string(d.line) + "/_ZV_" + d.target +
+                                     gatecomp::kit::SharedLibrary::suffix();
+            try {
+                // Kept loaded for the life of the process.
+                auto* library = new gatecomp::kit::Deliverable(gatecomp::kit::Deliverable::loadUnchecked(path));
+                v.push_back({&d, library->mono(), library->stereo()});
+            } catch (const gatecomp::kit::LoadError& e) {
+                std::fprintf(stderr, "%s\n", e.what());
                 std::exit(2);
             }
-            auto* mono = reinterpret_cast<GateCompProcessFn>(gctest::findSymbol(handle, "GuitarGateCompMproc"));
-            auto* stereo = reinterpret_cast<GateCompProcessFn>(gctest::findSymbol(handle, "GuitarGateCompSproc"));
-            if (!mono || !stereo) {
-                std::fprintf(stderr, "%s lacks an entry point\n", path.c_str());
-                std::exit(2);
-            }
-            v.push_back({&d, mono, stereo});
         }
         return v;
     }();

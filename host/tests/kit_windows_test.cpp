@@ -1,5 +1,5 @@
 // The host kit on Windows, run under Wine against the shipped DLLs: paths
-// with either separator, every build loaded through LoadLibrary with its
+// with either separator, every build loaded by the platform loader with its
 // entry points found by name and at the ordinals of its release line, a DLL
 // whose ordinals do not fit the build its path names, and loading errors.
 #include <gtest/gtest.h>

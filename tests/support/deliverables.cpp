@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "module/build_profile.h"
-#include "platform.h"
 
 namespace gctest {
 
@@ -66,18 +65,16 @@ const Deliverable& deliverable(int line, const std::string& target) {
 }
 
 std::string Deliverable::path() const {
-    return std::string(GATECOMP_TEST_DIST_DIR) + "/line" + std::to_string(line) + "/_ZV_" + target + kLibrarySuffix;
+    return std::string(GATECOMP_TEST_DIST_DIR) + "/line" + std::to_string(line) + "/_ZV_" + target +
+           gatecomp::kit::SharedLibrary::suffix();
 }
 
 namespace {
 Loaded load(const std::string& path) {
     Loaded l;
-    std::string error;
-    l.handle = openLibrary(path, error);
-    if (!l.handle) throw std::runtime_error("cannot load " + path + ": " + error);
-    l.mono = reinterpret_cast<GateCompProcessFn>(findSymbol(l.handle, "GuitarGateCompMproc"));
-    l.stereo = reinterpret_cast<GateCompProcessFn>(findSymbol(l.handle, "GuitarGateCompSproc"));
-    if (!l.mono || !l.stereo) throw std::runtime_error("entry point missing in " + path);
+    l.library.emplace(gatecomp::kit::Deliverable::loadUnchecked(path));
+    l.mono = l.library->mono();
+    l.stereo = l.library->stereo();
     return l;
 }
 }  // namespace
@@ -94,9 +91,6 @@ Loaded loadCopy(const Deliverable& d, const std::string& copyPath) {
     return load(copyPath);
 }
 
-void unload(Loaded& l) {
-    if (l.handle) closeLibrary(l.handle);
-    l = Loaded{};
-}
+void unload(Loaded& l) { l = Loaded{}; }
 
 }  // namespace gctest
