@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -30,9 +31,10 @@ struct EntryPoints {
 
 // Kept loaded for the life of the program.
 EntryPoints load(const char* path) {
+    static std::deque<gatecomp::kit::Deliverable> libraries;
     try {
-        const auto* library = new gatecomp::kit::Deliverable(gatecomp::kit::Deliverable::load(path));
-        return {library->mono(), library->stereo()};
+        const gatecomp::kit::Deliverable& library = libraries.emplace_back(gatecomp::kit::Deliverable::load(path));
+        return {library.mono(), library.stereo()};
     } catch (const gatecomp::kit::LoadError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         std::exit(2);

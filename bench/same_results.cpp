@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -42,9 +43,10 @@ struct EntryPoints {
 
 // Kept loaded for the life of the program.
 EntryPoints load(const std::string& path) {
+    static std::deque<gatecomp::kit::Deliverable> libraries;
     try {
-        const auto* library = new gatecomp::kit::Deliverable(gatecomp::kit::Deliverable::load(path));
-        return {library->mono(), library->stereo()};
+        const gatecomp::kit::Deliverable& library = libraries.emplace_back(gatecomp::kit::Deliverable::load(path));
+        return {library.mono(), library.stereo()};
     } catch (const gatecomp::kit::LoadError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         std::exit(2);

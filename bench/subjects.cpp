@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
 #include "gatecomp/host_kit.h"
 #include "latency_floor.h"
@@ -48,16 +49,15 @@ std::vector<Subject> loadSubjects(const std::string& distDir) {
     std::vector<Subject> all;
     for (const Row& r : kMatrix) {
         const std::string name = "line" + std::to_string(r.line) + "_" + r.target;
-        const gatecomp::kit::Deliverable* library = nullptr;
+        // Kept loaded for the life of the program.
+        static std::deque<gatecomp::kit::Deliverable> libraries;
         try {
-            // Kept loaded for the life of the program.
-            library = new gatecomp::kit::Deliverable(
-                gatecomp::kit::Deliverable::load(distDir, *gatecomp::kit::findBuild(r.line, r.target)));
+            libraries.push_back(gatecomp::kit::Deliverable::load(distDir, *gatecomp::kit::findBuild(r.line, r.target)));
         } catch (const gatecomp::kit::LoadError& e) {
             std::fprintf(stderr, "%s\n", e.what());
             std::exit(1);
         }
-        all.push_back(Subject{name, Kind::Deliverable, r.isa, library->mono(), library->stereo()});
+        all.push_back(Subject{name, Kind::Deliverable, r.isa, libraries.back().mono(), libraries.back().stereo()});
     }
     all.push_back(Subject{"floor", Kind::Floor, Isa::Sse2, floorMono, floorStereo});
 #if defined(GATECOMP_BENCH_PEER)

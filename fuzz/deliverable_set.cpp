@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
 
 namespace gcfuzz {
@@ -11,6 +12,16 @@ std::string deliverablesDirectory() {
     return fromEnvironment && *fromEnvironment ? fromEnvironment : GATECOMP_FUZZ_DELIVERABLES_DIR;
 }
 
+namespace {
+
+// The deliverables stay mapped for the life of the process.
+std::deque<gatecomp::kit::Deliverable>& keptLoaded() {
+    static std::deque<gatecomp::kit::Deliverable> libraries;
+    return libraries;
+}
+
+}  // namespace
+
 const std::vector<LoadedDeliverable>& loadedDeliverables() {
     static const std::vector<LoadedDeliverable> all = [] {
         std::vector<LoadedDeliverable> v;
@@ -19,9 +30,9 @@ const std::vector<LoadedDeliverable>& loadedDeliverables() {
             const std::string path = dir + "/line" + std::to_string(d.line) + "/_ZV_" + d.target +
                                      gatecomp::kit::SharedLibrary::suffix();
             try {
-                // Kept loaded for the life of the process.
-                auto* library = new gatecomp::kit::Deliverable(gatecomp::kit::Deliverable::loadUnchecked(path));
-                v.push_back({&d, library->mono(), library->stereo()});
+                const gatecomp::kit::Deliverable& library =
+                    keptLoaded().emplace_back(gatecomp::kit::Deliverable::loadUnchecked(path));
+                v.push_back({&d, library.mono(), library.stereo()});
             } catch (const gatecomp::kit::LoadError& e) {
                 std::fprintf(stderr, "%s\n", e.what());
                 std::exit(2);

@@ -129,8 +129,9 @@ using enum InstructionSet;
 using enum FpModePolicy;
 using enum StereoGateCompare;
 
-#define GATECOMP_PROFILE_ROW(line, target, isa, fpMode, guards, stereo, nan) \
-    BuildProfile{line, Target::target, InstructionSet::isa, FpModePolicy::fpMode, guards, StereoGateCompare::stereo, nan},
+#define GATECOMP_PROFILE_ROW(line, target, isa, fpMode, guards, stereo, nan)                                 \
+    BuildProfile{line, Target::target, InstructionSet::isa, FpModePolicy::fpMode, guards, StereoGateCompare::stereo, \
+                 nan},
 inline constexpr std::array kBuildProfiles{GATECOMP_BUILD_ROWS(GATECOMP_PROFILE_ROW)};
 #undef GATECOMP_PROFILE_ROW
 

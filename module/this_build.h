@@ -14,8 +14,8 @@ namespace gatecomp {
 #define GATECOMP_TEXT(x) #x
 #define GATECOMP_EXPANDED_TEXT(x) GATECOMP_TEXT(x)
 static_assert(profileIndex(GATECOMP_RELEASE_LINE, Target::GATECOMP_TARGET) < kBuildProfiles.size(),
-              "module/builds.txt has no row for line " GATECOMP_EXPANDED_TEXT(GATECOMP_RELEASE_LINE) " " GATECOMP_EXPANDED_TEXT(
-                  GATECOMP_TARGET));
+              "module/builds.txt has no row for line " GATECOMP_EXPANDED_TEXT(
+                  GATECOMP_RELEASE_LINE) " " GATECOMP_EXPANDED_TEXT(GATECOMP_TARGET));
 #undef GATECOMP_EXPANDED_TEXT
 #undef GATECOMP_TEXT
 
