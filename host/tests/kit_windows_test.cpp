@@ -55,7 +55,11 @@ TEST(KitWindows, EveryBuildLoadsWithItsEntryPointsAtTheirOrdinals) {
         };
         EXPECT_EQ(reinterpret_cast<void*>(d.mono()), byOrdinal(ordinals.mono));
         EXPECT_EQ(reinterpret_cast<void*>(d.stereo()), byOrdinal(ordinals.stereo));
+        // The kit's own lookup by ordinal, for hosts that import that way.
+        EXPECT_EQ(d.library().ordinal(ordinals.stereo), byOrdinal(ordinals.stereo));
     }
+    EXPECT_TRUE(kit::SharedLibrary::hasOrdinals());
+    EXPECT_EQ(std::string(kit::SharedLibrary::suffix()), ".dll");
 }
 
 TEST(KitWindows, SuitedBuildProcesses) {
