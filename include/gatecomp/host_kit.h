@@ -5,7 +5,7 @@
 //     into storage the caller provides (no allocation, usable from a real-time
 //     thread) or into a std::vector.
 //   - The initial state block and the reading and resetting of its meters.
-//   - The fifteen builds, what processor each needs, the detection of this
+//   - The builds, what processor each needs, the detection of this
 //     processor's features, the choice of the build suited to it, and loading
 //     a deliverable with the platform loader (dlopen on Linux, LoadLibrary on
 //     Windows).
@@ -49,6 +49,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gatecomp/gatecomp.h"
@@ -216,7 +217,8 @@ struct BuildInfo {
     Requirement requirement;
 };
 
-// The fifteen builds, release line 3 first.
+// The builds of the build matrix (module/builds.txt), in its order: release
+// line 3 first.
 std::span<const BuildInfo> allBuilds() noexcept;
 // Target names compare without regard to case; nullptr when there is none.
 const BuildInfo* findBuild(int line, std::string_view target) noexcept;
@@ -268,6 +270,40 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A shared library mapped with the platform loader (dlopen on Linux,
+// LoadLibrary on Windows): a deliverable, or any other module a program loads
+// at run time. Unmapped when destroyed; movable, not copyable.
+class SharedLibrary {
+public:
+    // Maps the file at `path`; a relative path is taken from the current
+    // directory, never searched for. Throws LoadError with the loader's
+    // reason when the loader refuses the file.
+    static SharedLibrary open(const std::string& path);
+
+    SharedLibrary(SharedLibrary&& other) noexcept;
+    SharedLibrary& operator=(SharedLibrary&& other) noexcept;
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+    ~SharedLibrary();
+
+    // An export by name, or nullptr.
+    void* symbol(const char* name) const noexcept;
+    // An export by ordinal, or nullptr; always nullptr where export tables
+    // carry no ordinals (hasOrdinals).
+    void* ordinal(unsigned ordinal) const noexcept;
+    const std::string& path() const noexcept { return path_; }
+
+    // Whether this platform's export tables carry ordinals (Windows).
+    static bool hasOrdinals() noexcept;
+    // The file name suffix of a shared library on this platform (".so", ".dll").
+    static const char* suffix() noexcept;
+
+private:
+    SharedLibrary(void* handle, std::string path) noexcept : handle_(handle), path_(std::move(path)) {}
+    void* handle_ = nullptr;
+    std::string path_;
+};
+
 // One deliverable mapped with the platform loader, and its two entry points.
 // Unmapped when destroyed; movable, not copyable.
 class Deliverable {
@@ -285,25 +321,28 @@ public:
                             const CpuFeatures& cpu = detectCpu());
     // Maps the build pickBuild chooses for this processor.
     static Deliverable loadSuited(std::string_view platformDir, const CpuFeatures& cpu = detectCpu());
+    // As load(path), without asking whether this processor can run the build
+    // the path names: for programs that check deliverables, which load every
+    // build (and may show one faulting where it cannot run).
+    static Deliverable loadUnchecked(const std::string& path);
 
+    // A moved-from deliverable is unmapped and has no entry points.
     Deliverable(Deliverable&& other) noexcept;
     Deliverable& operator=(Deliverable&& other) noexcept;
-    Deliverable(const Deliverable&) = delete;
-    Deliverable& operator=(const Deliverable&) = delete;
-    ~Deliverable();
 
     GateCompProcessFn mono() const noexcept { return mono_; }      // GuitarGateCompMproc
     GateCompProcessFn stereo() const noexcept { return stereo_; }  // GuitarGateCompSproc
-    const std::string& path() const noexcept { return path_; }
+    const std::string& path() const noexcept { return library_.path(); }
     // The build the path names, or nullptr for a file of another name.
     const BuildInfo* build() const noexcept { return build_; }
+    // The mapped file, for its other exports (by name or ordinal).
+    const SharedLibrary& library() const noexcept { return library_; }
 
 private:
-    Deliverable() = default;
-    void* handle_ = nullptr;
+    Deliverable(SharedLibrary library, const BuildInfo* build);
+    SharedLibrary library_;
     GateCompProcessFn mono_ = nullptr;
     GateCompProcessFn stereo_ = nullptr;
-    std::string path_;
     const BuildInfo* build_ = nullptr;
 };
 
