@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "controls.h"
+#include "ports.h"
 #include "gatecomp/host_kit.h"
 
 namespace {
@@ -23,38 +23,13 @@ namespace kit = gatecomp::kit;
 constexpr const char* kMonoUri = "urn:gatecomp:lv2:mono";
 constexpr const char* kStereoUri = "urn:gatecomp:lv2:stereo";
 
-using gatecomp::lv2::kControlPorts;
-constexpr int kControls = static_cast<int>(gatecomp::lv2::kControlCount);
+constexpr int kControls = static_cast<int>(gatecomp::lv2::kControlPorts);
 
 enum Meter { InputPeak, EnvelopePeak, Gain, kMeters };
 
-// The setting a control port sets, limited to the range the host kit accepts.
-void apply(kit::Settings& s, kit::SettingsField field, float value) {
-    const auto set = [&](double& setting) {
-        const kit::FieldRange r = kit::rangeOf(field);
-        setting = std::isnan(value) ? setting : std::fmin(std::fmax(static_cast<double>(value), r.min), r.max);
-    };
-    using F = kit::SettingsField;
-    switch (field) {
-        case F::CompThreshold: set(s.compThresholdDb); break;
-        case F::CompRatio: set(s.compRatio); break;
-        case F::CompKnee: set(s.compKneeDb); break;
-        case F::CompAttack: set(s.compAttackMs); break;
-        case F::CompRelease: set(s.compReleaseMs); break;
-        case F::DetectorAttack: set(s.detectorAttackMs); break;
-        case F::DetectorRelease: set(s.detectorReleaseMs); break;
-        case F::GateThreshold: set(s.gateThresholdDb); break;
-        case F::GateFloor: set(s.gateFloorDb); break;
-        case F::GateOpen: set(s.gateOpenMs); break;
-        case F::GateClose: set(s.gateCloseMs); break;
-        case F::OutputGainSteps: {
-            double steps = s.outputGainSteps;
-            set(steps);
-            s.outputGainSteps = static_cast<int>(std::lround(steps));
-            break;
-        }
-        default: break;  // not a control port
-    }
+// The setting a control port sets, limited to its range; NaN leaves it.
+void apply(kit::Settings& s, const kit::Control& control, float value) {
+    if (!std::isnan(value)) kit::setValue(s, control.field, kit::clampToRange(control, value));
 }
 
 float meterDb(double linear) { return static_cast<float>(std::fmax(kit::linearToDb(linear), -240.0)); }
@@ -92,7 +67,7 @@ struct Instance {
         for (int c = 0; c < kControls; ++c) {
             if (!control[c]) continue;
             applied[c] = *control[c];
-            apply(settings, kControlPorts[c].field, applied[c]);
+            apply(settings, kit::pluginControls()[c], applied[c]);
         }
         paramsValid = kit::computeParams(settings, params, curve).ok();
     }

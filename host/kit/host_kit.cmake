@@ -15,6 +15,7 @@ function(gatecomp_add_host_kit)
     set(loader ${kit}/shared_library_posix.cpp)
   endif()
   add_library(gatecomp_host_kit STATIC
+    ${kit}/controls.cpp
     ${kit}/settings.cpp
     ${kit}/conversions.cpp
     ${kit}/params.cpp
