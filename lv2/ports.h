@@ -9,6 +9,7 @@
 #include <span>
 
 #include "gatecomp/controls.h"
+#include "gatecomp/plugin_processor.h"
 
 namespace gatecomp::lv2 {
 
@@ -34,15 +35,14 @@ inline constexpr PluginInfo kPlugins[] = {
     {"urn:gatecomp:lv2:stereo", "Guitar gate and compressor (linked stereo)", true, kPairAudio},
 };
 
-// The meters, in dB, after the controls; the order of
-// kit::PluginProcessor's meter levels.
+// The meters, in dB, after the controls: kit::MeterLevels in its order.
 struct MeterPort {
     const char* symbol;
     const char* name;
 };
 inline constexpr MeterPort kMeters[] = {
     {"input_peak", "Input peak"}, {"envelope_peak", "Envelope peak"}, {"gain", "Gain"}};
-inline constexpr double kMeterFloorDb = -240.0;
+inline constexpr double kMeterFloorDb = kit::kMeterFloorDb;
 inline constexpr double kMeterCeilingDb = 24.0;
 
 inline constexpr std::uint32_t kControlPorts = static_cast<std::uint32_t>(kit::kPluginControlCount);

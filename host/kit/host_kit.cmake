@@ -24,6 +24,7 @@ function(gatecomp_add_host_kit)
     ${kit}/cpu_features.cpp
     ${kit}/deliverable.cpp
     ${kit}/presets.cpp
+    ${kit}/plugin_processor.cpp
     ${loader})
   add_library(gatecomp::host_kit ALIAS gatecomp_host_kit)
   set_target_properties(gatecomp_host_kit PROPERTIES POSITION_INDEPENDENT_CODE ON EXPORT_NAME host_kit)
