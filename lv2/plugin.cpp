@@ -25,13 +25,18 @@ struct Instance {
     std::array<float*, 2> out{};
     std::array<const float*, lv2::kControlPorts> control{};
     std::array<float*, lv2::kMeterPorts> meter{};
+    std::array<float, lv2::kControlPorts> passed{};  // the control values last passed on
+    bool passedAny = false;
 
-    // The control ports' values to the processor; only changed values cause
-    // new parameters.
+    // The control ports' values that changed since the last block, to the
+    // processor (which makes new parameters from them at the next run()).
     void passControls() noexcept {
         for (std::size_t c = 0; c < control.size(); ++c) {
-            if (control[c]) processor.setControl(c, *control[c]);
+            if (!control[c] || (passedAny && *control[c] == passed[c])) continue;
+            passed[c] = *control[c];
+            processor.setControl(c, passed[c]);
         }
+        passedAny = true;
     }
 };
 
