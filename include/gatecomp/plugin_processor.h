@@ -14,6 +14,8 @@
 // call, so it may be called from the audio thread. A changed setting is
 // turned into parameters and curve at the start of the next run(), into
 // storage sized when the processor was made (the curve size never changes).
+// One thread at a time: a format whose host sets parameters from another
+// thread hands the values to the audio thread and sets them there.
 //
 // C++20, part of the host kit (gatecomp_host_kit).
 #pragma once
