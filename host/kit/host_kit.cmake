@@ -33,6 +33,7 @@ function(gatecomp_add_host_kit platform)
     set(loader ${kit}/shared_library_posix.cpp)
   endif()
   add_library(${name} STATIC
+    ${kit}/controls.cpp
     ${kit}/settings.cpp
     ${kit}/conversions.cpp
     ${kit}/params.cpp
@@ -43,6 +44,7 @@ function(gatecomp_add_host_kit platform)
     ${kit}/deliverable.cpp
     ${kit}/c_entry.cpp
     ${kit}/presets.cpp
+    ${kit}/plugin_processor.cpp
     ${loader})
   set(flags "")
   if(platform STREQUAL "i386-linux")

@@ -52,6 +52,7 @@
 #include <utility>
 #include <vector>
 
+#include "gatecomp/controls.h"
 #include "gatecomp/gatecomp.h"
 
 namespace gatecomp::kit {
@@ -59,43 +60,23 @@ namespace gatecomp::kit {
 // ---------------------------------------------------------------------------
 // Settings
 
-// What a person sets. The defaults suit an electric guitar at line level.
+// What a person sets. The defaults (gatecomp/controls.h) suit an electric
+// guitar at line level; the table there gives each setting's unit and range.
 struct Settings {
-    double sampleRate = 48000.0;      // Hz
-    double compThresholdDb = -18.0;   // dBFS envelope level at the centre of the knee
-    double compRatio = 4.0;           // dB of input over the threshold per dB of output; 1 = no compression
-    double compKneeDb = 6.0;          // width of the soft knee; 0 = hard knee
-    double compAttackMs = 5.0;        // compressor gain falling
-    double compReleaseMs = 120.0;     // compressor gain rising
-    double detectorAttackMs = 0.5;    // level detector rising
-    double detectorReleaseMs = 50.0;  // level detector falling
-    double gateThresholdDb = -50.0;   // dBFS envelope level below which the gate closes
-    double gateFloorDb = -70.0;       // gain of the closed gate
-    double gateOpenMs = 1.0;
-    double gateCloseMs = 60.0;
-    int outputGainSteps = 0;  // output gain in steps of 6.02 dB (x2 each)
-    int curveSize = 1024;     // steps of the gain curve; the curve has curveSize + 1 entries
-};
-
-// The settings one by one, for error reports and for hosts that build their
-// controls from the ranges below.
-enum class SettingsField {
-    None,
-    SampleRate,
-    CompThreshold,
-    CompRatio,
-    CompKnee,
-    CompAttack,
-    CompRelease,
-    DetectorAttack,
-    DetectorRelease,
-    GateThreshold,
-    GateFloor,
-    GateOpen,
-    GateClose,
-    OutputGainSteps,
-    CurveSize,
-    CurveStorage,  // not a setting: the caller's curve storage is too small
+    double sampleRate = defaultOf(SettingsField::SampleRate);                // Hz
+    double compThresholdDb = defaultOf(SettingsField::CompThreshold);        // dBFS
+    double compRatio = defaultOf(SettingsField::CompRatio);                  // 1 = no compression
+    double compKneeDb = defaultOf(SettingsField::CompKnee);                  // 0 = hard knee
+    double compAttackMs = defaultOf(SettingsField::CompAttack);              // compressor gain falling
+    double compReleaseMs = defaultOf(SettingsField::CompRelease);            // compressor gain rising
+    double detectorAttackMs = defaultOf(SettingsField::DetectorAttack);      // level detector rising
+    double detectorReleaseMs = defaultOf(SettingsField::DetectorRelease);    // level detector falling
+    double gateThresholdDb = defaultOf(SettingsField::GateThreshold);        // dBFS
+    double gateFloorDb = defaultOf(SettingsField::GateFloor);                // dB
+    double gateOpenMs = defaultOf(SettingsField::GateOpen);
+    double gateCloseMs = defaultOf(SettingsField::GateClose);
+    int outputGainSteps = static_cast<int>(defaultOf(SettingsField::OutputGainSteps));  // x2 each
+    int curveSize = static_cast<int>(defaultOf(SettingsField::CurveSize));  // the curve has curveSize + 1 entries
 };
 
 // The accepted range of a field, both ends included.
@@ -104,30 +85,32 @@ struct FieldRange {
     double max;
 };
 
-// Accepted ranges. Times are limited to 10 s so that every coefficient stays
-// below 1 in float at every accepted sample rate; the output gain to the
-// range in which the library's power-of-two multiplier is meaningful.
+// The range, human name ("compressor ratio", for messages) and unit ("dB",
+// "ms", "Hz", "" for none) of a field, from the control table.
 FieldRange rangeOf(SettingsField field) noexcept;
-// Human name of a field ("compressor ratio") and its unit ("dB", "ms", "Hz",
-// "" for none).
-const char* nameOf(SettingsField field) noexcept;
+std::string nameOf(SettingsField field);
 const char* unitOf(SettingsField field) noexcept;
 
 // Result of a validation: the first field that is out of range (or not a
 // number), with a static description of the rule. Never allocates.
 struct SettingsCheck {
     SettingsField field = SettingsField::None;
-    const char* rule = "";  // for instance "must be between 1 and 100"
+    const char* rule = "";  // a rule other than the field's range, or ""
 
     bool ok() const noexcept { return field == SettingsField::None; }
+    // "must be between 1 and 100": the rule, or the field's range. Allocates.
+    std::string requirement() const;
     // "compressor ratio 0.5: must be between 1 and 100". Allocates.
     std::string message(const Settings& settings) const;
 };
 
 SettingsCheck validate(const Settings& settings) noexcept;
 
-// The value of a field, widened to double (for messages and controls).
+// The value of a field, widened to double (for messages and controls), and
+// setting it (rounded to a whole number for the integer fields; not limited
+// to the range). Fields that are not settings read as 0 and set nothing.
 double valueOf(const Settings& settings, SettingsField field) noexcept;
+void setValue(Settings& settings, SettingsField field, double value) noexcept;
 
 // Thrown by the allocating functions below when the settings are invalid.
 class SettingsError : public std::invalid_argument {
