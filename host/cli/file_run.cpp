@@ -16,12 +16,15 @@ namespace gatecomp::cli {
 namespace {
 
 constexpr double kGateClosedBelow = 0.5;  // -6 dB
+// Frames read and written per libsndfile call: a whole number of blocks, at
+// least this many.
+constexpr std::int64_t kChunkFrames = 65536;
 
 double magnitude(std::int16_t s) { return std::fabs(static_cast<double>(s)) / 32768.0; }
 double magnitude(float s) { return std::fabs(static_cast<double>(s)); }
 
 template <class Sample>
-double peakOf(const std::vector<Sample>& samples, std::size_t count) {
+double peakOf(const Sample* samples, std::size_t count) {
     double peak = 0.0;
     for (std::size_t i = 0; i < count; ++i) peak = std::max(peak, magnitude(samples[i]));
     return peak;
@@ -39,40 +42,45 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
     const double multiplier = kit::outputGain(setup.params.outputShift);
     ProgressBar progress(input.frames(), input.sampleRate(), options.progress);
 
-    std::vector<Sample> in(static_cast<std::size_t>(options.blockFrames) * channels), out(in.size());
+    const std::int64_t block = options.blockFrames;
+    const std::int64_t chunk = std::max<std::int64_t>(1, kChunkFrames / block) * block;
+    std::vector<Sample> in(static_cast<std::size_t>(chunk) * channels), out(in.size());
     RunReport report;
     std::int64_t blocks = 0, closedBlocks = 0;
     for (;;) {
         if (interruptRequested()) throw CliError("interrupted; nothing was written", kExitInterrupted);
-        const std::int32_t frames = static_cast<std::int32_t>(input.read(in.data(), options.blockFrames));
-        if (frames == 0) break;
-        if constexpr (std::is_same_v<Sample, std::int16_t>) {
-            if (wrapCheck) wrapCheck->countBlock(processor, in.data(), frames);
-        }
-        processor.process(in.data(), out.data(), frames);
-        output.write(out.data(), frames);
+        const std::int64_t got = input.read(in.data(), chunk);
+        if (got == 0) break;
+        for (std::int64_t at = 0; at < got; at += block) {
+            const auto frames = static_cast<std::int32_t>(std::min(block, got - at));
+            const std::size_t offset = static_cast<std::size_t>(at) * channels;
+            const Sample* blockIn = in.data() + offset;
+            Sample* blockOut = out.data() + offset;
+            if constexpr (std::is_same_v<Sample, std::int16_t>) {
+                if (wrapCheck) wrapCheck->countBlock(processor, blockIn, frames);
+            }
+            processor.process(blockIn, blockOut, frames);
 
-        const std::size_t samples = static_cast<std::size_t>(frames) * channels;
-        const GateCompState& state = processor.state();
-        const double inPeak = peakOf(in, samples), outPeak = peakOf(out, samples);
-        const double applied = std::max(1e-7, multiplier * state.compGain * state.gateGain);
-        history.add(report.frames, frames, inPeak, outPeak, applied, state.compGain, state.gateGain);
-        report.inputPeak = std::max(report.inputPeak, inPeak);
-        report.outputPeak = std::max(report.outputPeak, outPeak);
-        report.lowestCompGain = std::min(report.lowestCompGain, static_cast<double>(state.compGain));
-        if (state.gateGain < kGateClosedBelow) ++closedBlocks;
-        if (output.limitsToFullScale()) {
-            report.limited += std::count_if(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(samples),
-                                            [](Sample s) { return magnitude(s) > 1.0; });
+            const std::size_t samples = static_cast<std::size_t>(frames) * channels;
+            const GateCompState& state = processor.state();
+            const double inPeak = peakOf(blockIn, samples), outPeak = peakOf(blockOut, samples);
+            const double applied = std::max(1e-7, multiplier * state.compGain * state.gateGain);
+            history.add(report.frames, frames, inPeak, outPeak, applied, state.compGain, state.gateGain);
+            report.inputPeak = std::max(report.inputPeak, inPeak);
+            report.outputPeak = std::max(report.outputPeak, outPeak);
+            report.lowestCompGain = std::min(report.lowestCompGain, static_cast<double>(state.compGain));
+            if (state.gateGain < kGateClosedBelow) ++closedBlocks;
+            ++blocks;
+            report.frames += frames;
         }
-        ++blocks;
-        report.frames += frames;
+        output.write(out.data(), got);
         progress.update(report.frames);
     }
     progress.finish();
     report.meters = kit::readMeters(processor.state());
     report.gateClosedShare = blocks > 0 ? static_cast<double>(closedBlocks) / static_cast<double>(blocks) : 0.0;
     report.wrapped = wrapCheck ? wrapCheck->wrapped() : 0;
+    report.clipped = output.clipped();
     return report;
 }
 

@@ -13,6 +13,7 @@
 
 #include "cli_error.h"
 #include "plot_axes.h"
+#include "settings_options.h"
 #include "transfer_curve.h"
 
 namespace gatecomp::cli {
@@ -139,6 +140,21 @@ cairo_status_t writeToFd(void* closure, const unsigned char* data, unsigned int 
 }
 
 }  // namespace
+
+PlotRange parsePlotRange(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos) {
+        throw UsageError("--plot-range " + text + ": give START:END in seconds (60:90, :30, 540:)");
+    }
+    const std::string start = text.substr(0, colon), end = text.substr(colon + 1);
+    PlotRange range;
+    if (!start.empty()) range.start = parseNumber("--plot-range", start);
+    if (!end.empty()) range.end = parseNumber("--plot-range", end);
+    if (range.start < 0.0 || (!end.empty() && range.end <= range.start)) {
+        throw UsageError("--plot-range " + text + ": START must be 0 or more and END after START");
+    }
+    return range;
+}
 
 void checkPlotName(const std::string& path) {
     const std::size_t dot = path.rfind('.');
