@@ -27,18 +27,26 @@ double BitReduction::nextUniform() {
 
 void BitReduction::convert(const float* in, std::int32_t* out, std::size_t count) {
     const int shift = 32 - bits_;
+    // Rounding to the nearest step, halves up: adding 0.5 and an offset that
+    // makes every value in range positive, then truncating, is floor(v + 0.5)
+    // without a call.
+    constexpr double kOffset = 2147483648.0;  // 2^31
+    const double high = highest_ + 0.5, low = lowest_ - 0.5;
     for (std::size_t i = 0; i < count; ++i) {
         double v = static_cast<double>(in[i]) * scale_;
         if (dither_) v += nextUniform() - nextUniform();
-        v = std::floor(v + 0.5);
-        if (!(v >= lowest_)) {  // NaN (not >= anything) becomes silence, counted
-            v = std::isnan(v) ? 0.0 : lowest_;
+        std::int64_t q;
+        if (v >= high) {
+            q = static_cast<std::int64_t>(highest_);
             ++clipped_;
-        } else if (v > highest_) {
-            v = highest_;
+        } else if (v >= low) {
+            q = static_cast<std::int64_t>(v + (0.5 + kOffset)) - static_cast<std::int64_t>(kOffset);
+        } else {
+            // Below full scale, or NaN (which compares false with all): the
+            // lowest value, or silence for NaN.
+            q = std::isnan(v) ? 0 : static_cast<std::int64_t>(lowest_);
             ++clipped_;
         }
-        const auto q = static_cast<std::int64_t>(v);
         out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(q) << shift);
     }
 }

@@ -20,14 +20,30 @@ constexpr double kGateClosedBelow = 0.5;  // -6 dB
 // least this many.
 constexpr std::int64_t kChunkFrames = 65536;
 
-double magnitude(std::int16_t s) { return std::fabs(static_cast<double>(s)) / 32768.0; }
-double magnitude(float s) { return std::fabs(static_cast<double>(s)); }
-
-template <class Sample>
-double peakOf(const Sample* samples, std::size_t count) {
-    double peak = 0.0;
-    for (std::size_t i = 0; i < count; ++i) peak = std::max(peak, magnitude(samples[i]));
+// The peak of a block, linear (full scale 1). Eight running maxima let the
+// compiler keep them in vector registers; NaN samples are passed over.
+double peakOf(const float* samples, std::size_t count) {
+    float lanes[8] = {};
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        for (int k = 0; k < 8; ++k) {
+            const float m = std::fabs(samples[i + k]);
+            lanes[k] = lanes[k] < m ? m : lanes[k];
+        }
+    }
+    for (; i < count; ++i) {
+        const float m = std::fabs(samples[i]);
+        lanes[0] = lanes[0] < m ? m : lanes[0];
+    }
+    float peak = 0.0f;
+    for (const float lane : lanes) peak = peak < lane ? lane : peak;
     return peak;
+}
+
+double peakOf(const std::int16_t* samples, std::size_t count) {
+    int peak = 0;
+    for (std::size_t i = 0; i < count; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    return static_cast<double>(peak) / 32768.0;
 }
 
 template <class Sample>
