@@ -1,11 +1,15 @@
 #include "file_run.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "block_processor.h"
+#include "chunk_queue.h"
 #include "cli_error.h"
 #include "interrupt.h"
 #include "progress_bar.h"
@@ -19,6 +23,8 @@ constexpr double kGateClosedBelow = 0.5;  // -6 dB
 // Frames read and written per libsndfile call: a whole number of blocks, at
 // least this many.
 constexpr std::int64_t kChunkFrames = 65536;
+// Chunks in flight between the reading, processing and writing threads.
+constexpr int kChunks = 4;
 
 // The peak of a block, linear (full scale 1). Eight running maxima let the
 // compiler keep them in vector registers; NaN samples are passed over.
@@ -59,19 +65,64 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
     ProgressBar progress(input.frames(), input.sampleRate(), options.progress);
 
     const std::int64_t block = options.blockFrames;
-    const std::int64_t chunk = std::max<std::int64_t>(1, kChunkFrames / block) * block;
-    std::vector<Sample> in(static_cast<std::size_t>(chunk) * channels), out(in.size());
+    const std::int64_t chunkFrames = std::max<std::int64_t>(1, kChunkFrames / block) * block;
+    const std::size_t chunkSamples = static_cast<std::size_t>(chunkFrames) * channels;
+    struct Chunk {
+        std::vector<Sample> in, out;
+        std::int64_t frames = 0;
+    };
+    std::vector<Chunk> chunks(kChunks);
+    ChunkQueue<Chunk*> empty, filled, processed;
+    for (Chunk& c : chunks) {
+        c.in.resize(chunkSamples);
+        c.out.resize(chunkSamples);
+        empty.push(&c);
+    }
+    std::atomic<bool> stop{false};
+    std::exception_ptr readError, writeError;
+
+    // Reading and writing run beside the processing, each on its own thread.
+    std::thread reader([&] {
+        try {
+            while (auto c = empty.pop()) {
+                if (stop) break;
+                (*c)->frames = input.read((*c)->in.data(), chunkFrames);
+                if ((*c)->frames == 0) break;
+                filled.push(*c);
+            }
+        } catch (...) {
+            readError = std::current_exception();
+        }
+        filled.close();
+    });
+    std::thread writer([&] {
+        try {
+            while (auto c = processed.pop()) {
+                if (!stop) output.write((*c)->out.data(), (*c)->frames);
+                empty.push(*c);
+            }
+        } catch (...) {
+            writeError = std::current_exception();
+            stop = true;
+            empty.close();
+        }
+    });
+
     RunReport report;
     std::int64_t blocks = 0, closedBlocks = 0;
-    for (;;) {
-        if (interruptRequested()) throw CliError("interrupted; nothing was written", kExitInterrupted);
-        const std::int64_t got = input.read(in.data(), chunk);
-        if (got == 0) break;
+    bool interrupted = false;
+    while (auto c = filled.pop()) {
+        if (stop) break;
+        if (interruptRequested()) {
+            interrupted = true;
+            break;
+        }
+        const std::int64_t got = (*c)->frames;
         for (std::int64_t at = 0; at < got; at += block) {
             const auto frames = static_cast<std::int32_t>(std::min(block, got - at));
             const std::size_t offset = static_cast<std::size_t>(at) * channels;
-            const Sample* blockIn = in.data() + offset;
-            Sample* blockOut = out.data() + offset;
+            const Sample* blockIn = (*c)->in.data() + offset;
+            Sample* blockOut = (*c)->out.data() + offset;
             if constexpr (std::is_same_v<Sample, std::int16_t>) {
                 if (wrapCheck) wrapCheck->countBlock(processor, blockIn, frames);
             }
@@ -89,9 +140,17 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
             ++blocks;
             report.frames += frames;
         }
-        output.write(out.data(), got);
+        processed.push(*c);
         progress.update(report.frames);
     }
+    if (interrupted) stop = true;
+    empty.close();
+    processed.close();
+    reader.join();
+    writer.join();
+    if (readError) std::rethrow_exception(readError);
+    if (writeError) std::rethrow_exception(writeError);
+    if (interrupted) throw CliError("interrupted; nothing was written", kExitInterrupted);
     progress.finish();
     report.meters = kit::readMeters(processor.state());
     report.gateClosedShare = blocks > 0 ? static_cast<double>(closedBlocks) / static_cast<double>(blocks) : 0.0;

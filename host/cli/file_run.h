@@ -1,6 +1,6 @@
 // Running a whole input file through a deliverable into an output file: read
-// and written in chunks of many blocks, the library called once per block of
-// --block frames, with the progress bar, the level history for the plot and
+// and written in chunks of many blocks, on a thread each beside the one that
+// calls the library (once per block of --block frames, in order), with the progress bar, the level history for the plot and
 // the figures of the closing summary.
 #pragma once
 
