@@ -182,10 +182,13 @@ JobOutcome runProcessJob(const ProcessJob& job, const kit::Deliverable& delivera
     if (plotFile) {
         const std::string build =
             deliverable.build() ? kit::buildName(*deliverable.build()) : baseName(deliverable.path());
-        PlotInput plot{baseName(in.name()) + "  ->  " + baseName(outName),
-                       in.description() + ", " + (in.channels() == 1 ? "mono" : "2 channels linked") + ", " +
-                           nameOf(in.samplePath()) + " path, deliverable " + build,
-                       &history, settings, &setup};
+        std::string caption = in.description() + ", " + (in.channels() == 1 ? "mono" : "2 channels linked") + ", " +
+                              nameOf(in.samplePath()) + " path, deliverable " + build;
+        if (job.plotRange.start > 0.0 || job.plotRange.end >= 0.0) {
+            caption += printed("; showing %.2f to %.2f s of %.2f s", history.startSeconds(), history.endSeconds(),
+                               static_cast<double>(in.frames()) / in.sampleRate());
+        }
+        PlotInput plot{baseName(in.name()) + "  ->  " + baseName(outName), caption, &history, settings, &setup};
         writePlot(plot, *plotFile);
     }
     if (interruptRequested()) throw CliError("interrupted; nothing was written", kExitInterrupted);

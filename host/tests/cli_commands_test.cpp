@@ -174,6 +174,14 @@ TEST(ProcessCommand, SummaryAndPlot) {
     const Picture p = lookAt(dir / "levels.png");
     EXPECT_EQ(p.width, 1500);
     EXPECT_GT(p.colours, 20u);
+
+    // A stretch of the file, and one past its end (shown up to the end).
+    for (const char* range : {"0.25:0.5", "0.9:"}) {
+        const ToolResult part =
+            runTool({"process", "in.wav", "out.wav", "--plot", "part.png", "--plot-range", range, "--quiet"}, dir.path());
+        ASSERT_EQ(part.exitCode, 0) << range << ": " << part.err;
+        EXPECT_GT(lookAt(dir / "part.png").colours, 20u) << range;
+    }
 }
 
 TEST(ProcessCommand, WarnsWhen16BitOutputWraps) {
