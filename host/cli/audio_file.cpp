@@ -6,12 +6,21 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "cli_error.h"
 #include "sndfile_messages.h"
 #include "standard_streams.h"
 
 namespace gatecomp::cli {
+
+namespace {
+
+// libsndfile keeps the error of a failed open in one global for all
+// threads: opens of a batch's files take turns, so that each reads its own.
+std::mutex openLock;
+
+}  // namespace
 
 InputAudio::InputAudio(const std::string& path) : name_(path == kStandardStream ? "standard input" : path) {
     if (path == kStandardStream) {
@@ -27,13 +36,16 @@ InputAudio::InputAudio(const std::string& path) : name_(path == kStandardStream 
         throw RunError("cannot read " + name_ + ": " + (directory ? "it is a directory" : "not a regular file"));
     }
     io_ = std::make_unique<BufferedFile>(fd_);
+    std::unique_lock<std::mutex> opening(openLock);
     file_ = io_->open(SFM_READ, &info_);
     if (!file_) {
         const int code = sf_error(nullptr);
         const std::string detail = sf_strerror(nullptr);
+        opening.unlock();
         release();
         throw RunError(openFailure(name_, code, detail, static_cast<long long>(st.st_size)));
     }
+    opening.unlock();
     description_ = describeFormat(info_.format);
     samplePath_ = pathOf(info_.format & SF_FORMAT_SUBMASK);
     // Only the members are set up so far: release what the constructor holds
@@ -91,8 +103,11 @@ OutputAudio::OutputAudio(int fd, const std::string& name, int format, SamplePath
         throw RunError("cannot write " + name + ": libsndfile cannot write " + description_ + " at " +
                        std::to_string(sampleRate) + " Hz");
     }
-    file_ = io_->open(SFM_WRITE, &info);
-    if (!file_) throw RunError("cannot write " + name + ": " + sf_strerror(nullptr));
+    {
+        const std::lock_guard<std::mutex> opening(openLock);
+        file_ = io_->open(SFM_WRITE, &info);
+        if (!file_) throw RunError("cannot write " + name + ": " + sf_strerror(nullptr));
+    }
     const int bits = integerBits(format & SF_FORMAT_SUBMASK);
     const int pathBits = path == SamplePath::Int16 ? 16 : 32;
     if (bits > 0 && (bits < pathBits || path == SamplePath::Float32)) {

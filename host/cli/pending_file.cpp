@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -64,7 +65,7 @@ std::string followLinks(const std::string& given, const std::string& path, int d
 std::string procName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 std::string temporaryName(const std::string& target) {
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0};
     const unsigned salt = static_cast<unsigned>(std::time(nullptr)) ^ (++counter * 2654435761u) ^
                           static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&target));
     char suffix[32];
