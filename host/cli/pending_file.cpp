@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "cli_error.h"
@@ -93,7 +95,13 @@ PendingFile::PendingFile(std::string finalPath) : finalPath_(std::move(finalPath
         }
     }
     const std::string directory = directoryOf(target_);
-    removeStaleTemporaries(directory);
+    {
+        // Once per directory and run: a batch writes many files into one.
+        static std::mutex lock;
+        static std::set<std::string> cleaned;
+        const std::lock_guard<std::mutex> guard(lock);
+        if (cleaned.insert(directory).second) removeStaleTemporaries(directory);
+    }
     fd_ = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         createNamed();
