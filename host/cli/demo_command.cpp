@@ -35,13 +35,12 @@ std::string withoutExtension(const std::string& path) {
     return path.substr(0, dot);
 }
 
-void writeTake(const std::string& path, const ProcessJob& job) {
+// The take as a float WAV file: the input of the run, whatever its output.
+void writeTake(const std::string& path) {
     const std::vector<float> take = guitarTake();
     PendingFile file(path);
-    const int container = job.format.container != 0 ? job.format.container : *formatOfExtension(path);
-    const int format =
-        outputFormatFor(SF_FORMAT_WAV | SF_FORMAT_FLOAT, container, job.format.subtype, 1, kTakeSampleRate);
-    OutputAudio out(file.fd(), path, format, SamplePath::Float32, 1, kTakeSampleRate, job.format.dither);
+    const int format = outputFormatFor(SF_FORMAT_WAV | SF_FORMAT_FLOAT, SF_FORMAT_WAV, 0, 1, kTakeSampleRate);
+    OutputAudio out(file.fd(), path, format, SamplePath::Float32, 1, kTakeSampleRate, false);
     out.write(take.data(), static_cast<sf_count_t>(take.size()));
     out.finish();
     file.commit();
@@ -69,7 +68,7 @@ int demoCommand(std::span<const std::string> argv) {
     const kit::Deliverable deliverable = chooseDeliverable(args);
 
     catchInterrupts();
-    writeTake(job.input, job);
+    writeTake(job.input);
     printOutcome(job, runProcessJob(job, deliverable));
     if (!job.quiet) {
         std::printf("\nlisten to %s (before) and %s (after); the plot is %s\n", job.input.c_str(),
