@@ -92,19 +92,10 @@ function(gatecomp_add_deliverable platform line target isa tune)
     ${CMAKE_SOURCE_DIR}/dsp/mono_entry.cpp
     ${CMAKE_SOURCE_DIR}/dsp/stereo_entry.cpp)
   # The export list: a linker version script on ELF, a .def file with
-  # ordinals on Windows.
-  if(platform STREQUAL "i686-windows")
-    set(exports ${CMAKE_SOURCE_DIR}/module/entry_points.def)
-  else()
-    set(exports ${CMAKE_SOURCE_DIR}/module/entry_points.map)
-  endif()
+  # ordinals on Windows (cmake/exports.cmake).
+  gatecomp_export_file(exports ${platform} ${line})
   if(line EQUAL 3)
     list(APPEND sources ${GATECOMP_STRING_SOURCES})
-    if(platform STREQUAL "i686-windows")
-      set(exports ${CMAKE_SOURCE_DIR}/module/line3.def)
-    else()
-      set(exports ${CMAKE_SOURCE_DIR}/module/line3.map)
-    endif()
   endif()
   list(APPEND sources ${CMAKE_SOURCE_DIR}/module/library_entry.cpp)
 
