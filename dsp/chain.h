@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "dsp/chain_rules.h"
+#include "dsp/chain_steps.h"
 #include "dsp/constants.h"
 #include "dsp/isa_ops.h"
 #include "gatecomp/gatecomp.h"
@@ -37,6 +38,9 @@ struct Chain {
     using Input = typename Ops::Input;
     using Sample = typename SampleType<F>::type;
     static constexpr ChainRules kRules = chainRules(P, L, F);
+    // The richer chain's steps, beside the ones they extend (the deliverables
+    // run none).
+    static constexpr ChainSteps S = P.steps;
 
     static constexpr Real kG = kDenormGuard;
 
@@ -52,6 +56,9 @@ struct Chain {
     // Takes no room in the builds that do not select this way.
     struct NoSelection {};
     using SelectionIfUsed = std::conditional_t<kMaskAndFlip, Selection, NoSelection>;
+    // What the richer chain's steps work on; nothing in the deliverables.
+    static constexpr bool kExtraSteps = S.gateHold || S.keyPath || S.outputMix;
+    using ExtraIfUsed = std::conditional_t<kExtraSteps, RichFrame*, NoExtraSteps>;
 
     // Adds a guard where the build has guards; otherwise the value passes on.
     static Real guarded(Real v) {
@@ -75,6 +82,8 @@ struct Chain {
         double curveSteps;        // N
         const float* curveBase;   // entry k is curveBase[k]
         double outputMultiplier;  // M
+        // Set by the richer chain's loops after make().
+        [[no_unique_address]] ExtraIfUsed extra;
 
         // A value widened on the build's own unit, as a double. An x87 build
         // converts on the x87 unit: an SSE conversion would be affected by
@@ -105,6 +114,7 @@ struct Chain {
                 .curveSteps = exact(static_cast<Real>(p.curveSize)),
                 .curveBase = curve + p.curveOffset,
                 .outputMultiplier = exact(static_cast<Real>(multiplier)),
+                .extra = {},
             };
             if constexpr (kMaskAndFlip) cv.envSel = selection(cv.envCoef);
             return cv;
@@ -217,7 +227,7 @@ struct Chain {
         Real applied;   // A
     };
 
-    // Steps 2 to 11.
+    // Steps 2 to 11 (the richer chain's steps work on cv.extra).
     static Gains runFrame(const CallValues& cv, Real d, GateCompState& s) {
         d = guarded(d);
 
@@ -263,7 +273,9 @@ struct Chain {
         }
         if constexpr (kRules.gateCompare == GateCompare::GuardedPlusG) compared = e + kG;
         Real gateTarget;
-        if constexpr (kRules.gate == GateNan::Open) {
+        if constexpr (S.gateHold) {
+            gateTarget = heldGateTarget(cv, compared, *cv.extra);
+        } else if constexpr (kRules.gate == GateNan::Open) {
             gateTarget = predictable(cv.gateThreshold > compared, cv.gateTargets[1], cv.gateTargets[0]);
         } else {
             gateTarget = predictable(!(compared >= cv.gateThreshold), cv.gateTargets[1], cv.gateTargets[0]);
@@ -282,13 +294,56 @@ struct Chain {
         } else {
             applied = predictable(applied >= Real(kMinAppliedGain), applied, Real(kMinAppliedGain));
         }
+        // Make-up gain: with the applied gain, after its bound (1.0: no change).
+        if constexpr (S.outputMix) applied = applied * Real(cv.extra->values.makeUpGain);
         return Gains{combined, applied};
+    }
+
+    // The gate target with hysteresis and hold. The gate opens where the
+    // library's gate is open (at or above the threshold); once open, it
+    // closes only below the close threshold, and only after it has stayed
+    // below it for the hold time. Without hysteresis and hold this is the
+    // library's comparison.
+    static Real heldGateTarget(const CallValues& cv, Real compared, RichFrame& extra) {
+        kit::RichState& g = extra.state;
+        bool atOrAbove;
+        if constexpr (kRules.gate == GateNan::Open) {
+            atOrAbove = !(cv.gateThreshold > compared);
+        } else {
+            atOrAbove = compared >= cv.gateThreshold;
+        }
+        if (atOrAbove) {
+            g.gateOpen = 1;
+            g.holdLeft = extra.values.holdFrames;
+        } else if (g.gateOpen) {
+            if (!(Real(extra.values.gateCloseThreshold) > compared)) {
+                g.holdLeft = extra.values.holdFrames;  // between the two thresholds
+            } else if (g.holdLeft > 0) {
+                --g.holdLeft;
+            } else {
+                g.gateOpen = 0;
+            }
+        }
+        return g.gateOpen ? cv.gateTargets[0] : cv.gateTargets[1];
     }
 
     // Steps 12 and 13: the gained sample in the call's format. A 16-bit result
     // keeps the low 16 bits of the truncated 32-bit value, without limiting.
     static Sample convertOutput(Input x, Real applied) {
-        Real y = Ops::mul(Ops::widen(x), applied);
+        const auto v = outputValue(gained(x, applied));
+        if constexpr (F == Format::Float32) {
+            return v;
+        } else {
+            return wrappedInt16(v);
+        }
+    }
+
+    // Step 12.
+    [[gnu::always_inline]] static Real gained(Input x, Real applied) { return Ops::mul(Ops::widen(x), applied); }
+
+    // Step 13 up to the store: the float to store (Float32), or the value
+    // that is truncated to 16 bits (Int16).
+    [[gnu::always_inline]] static std::conditional_t<F == Format::Float32, float, Real> outputValue(Real y) {
         Real w;
         if constexpr (P.isa == InstructionSet::X87) {
             y = guarded(y);
@@ -300,6 +355,11 @@ struct Chain {
             if constexpr (F == Format::Float32) return f;
             w = Ops::widen(f) * Real(kInt16OutputScale);
         }
+        return w;
+    }
+
+    // The low 16 bits of w truncated to a 32-bit integer.
+    [[gnu::always_inline]] static std::int16_t wrappedInt16(Real w) {
         return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(Ops::truncate(w))));
     }
 

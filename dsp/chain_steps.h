@@ -1,0 +1,89 @@
+// The richer chain's steps (BuildProfile::steps): the deliverables run none of
+// them (every one vanishes under `if constexpr`); the host kit's richer chain
+// runs them all. Each is an exact identity at its
+// neutral setting, so the richer chain then gives the library's results.
+#pragma once
+
+#include <cstdint>
+
+#include "gatecomp/rich_records.h"
+#include "module/build_profile.h"
+
+namespace gatecomp::dsp {
+
+inline constexpr ChainSteps kRichSteps{.gateHold = true, .keyPath = true, .outputMix = true};
+
+// A deliverable's profile with the richer chain's steps.
+constexpr BuildProfile withRichSteps(BuildProfile p) {
+    p.steps = kRichSteps;
+    return p;
+}
+
+// The extra steps' per-call values, formed once before the first frame.
+struct RichCallValues {
+    double gateCloseThreshold;
+    std::int32_t holdFrames;
+    bool highPassOn, lowPassOn, keyListen, clipInt16;
+    kit::BiquadCoefficients highPass, lowPass;
+    double makeUpGain;
+    double wet;
+    double enabledTarget;  // 1 processing, 0 bypassed
+    double bypassStep;
+
+    static RichCallValues make(const kit::RichParams& p) {
+        return RichCallValues{
+            .gateCloseThreshold = p.gateCloseThreshold,
+            .holdFrames = p.holdFrames,
+            .highPassOn = p.highPassOn != 0,
+            .lowPassOn = p.lowPassOn != 0,
+            .keyListen = p.keyListen != 0,
+            .clipInt16 = p.clipInt16 != 0,
+            .highPass = p.highPass,
+            .lowPass = p.lowPass,
+            .makeUpGain = p.makeUpGain,
+            .wet = p.wet,
+            .enabledTarget = p.enabled ? 1.0 : 0.0,
+            .bypassStep = p.bypassStep,
+        };
+    }
+};
+
+// What the extra steps of one frame work on.
+struct RichFrame {
+    const RichCallValues& values;
+    kit::RichState& state;
+};
+
+// The library's steps need nothing more.
+struct NoExtraSteps {};
+
+// One second-order section, transposed direct form II, on one memory [z1, z2].
+inline double biquad(const kit::BiquadCoefficients& c, double (&z)[2], double x) {
+    const double y = c.b0 * x + z[0];
+    z[0] = c.b1 * x - c.a1 * y + z[1];
+    z[1] = c.b2 * x - c.a2 * y;
+    return y;
+}
+
+// The key filter of one key channel: the high-pass, then the low-pass, each
+// only where it is on.
+inline double keyFiltered(const RichCallValues& v, double (&memory)[2][2], double k) {
+    if (v.highPassOn) k = biquad(v.highPass, memory[0], k);
+    if (v.lowPassOn) k = biquad(v.lowPass, memory[1], k);
+    return k;
+}
+
+// The bypass crossfade, once per frame: the position moves toward its target
+// by one step; the share of the processed signal is then wet x position.
+inline double processedShare(const RichCallValues& v, kit::RichState& s) {
+    double at = s.enabledMix;
+    if (at != v.enabledTarget) {
+        at = v.enabledTarget > at ? at + v.bypassStep : at - v.bypassStep;
+        if (!(at > 0.0)) at = 0.0;
+        if (!(at < 1.0)) at = 1.0;
+        s.enabledMix = at;
+    }
+    return v.wet * at;
+}
+
+}  // namespace gatecomp::dsp
