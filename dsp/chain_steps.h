@@ -30,9 +30,10 @@ struct RichCallValues {
     double enabledTarget;  // 1 processing, 0 bypassed
     double bypassStep;
 
-    static RichCallValues make(const kit::RichParams& p) {
+    // gateThreshold: the call's GateCompParams::gateThreshold.
+    static RichCallValues make(const kit::RichParams& p, float gateThreshold) {
         return RichCallValues{
-            .gateCloseThreshold = p.gateCloseThreshold,
+            .gateCloseThreshold = static_cast<double>(gateThreshold) * p.gateHysteresisFactor,
             .holdFrames = p.holdFrames,
             .highPassOn = p.highPassOn != 0,
             .lowPassOn = p.lowPassOn != 0,

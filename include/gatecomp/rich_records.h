@@ -28,9 +28,10 @@ struct BiquadCoefficients {
 struct RichParams {
     RichSteps steps;
     // Gate: open at or above gateThreshold (the library's), closed only below
-    // gateCloseThreshold (= gateThreshold without hysteresis); once the level
-    // is below the close threshold, the gate stays open for holdFrames more.
-    float gateCloseThreshold;
+    // gateThreshold x gateHysteresisFactor (1 without hysteresis); once the
+    // level is below that close threshold, the gate stays open for
+    // holdFrames more.
+    double gateHysteresisFactor;
     std::int32_t holdFrames;
     // Key filter on what the detector hears, never on the audio path.
     std::int32_t highPassOn, lowPassOn;

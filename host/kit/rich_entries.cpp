@@ -1,0 +1,56 @@
+// The richer chain's entry points, compiled into the kit for the two
+// deliverables pickBuild chooses on an SSE2 processor. This file is compiled
+// with the deliverables' SSE2 arithmetic flags (host_kit.cmake).
+#include "dsp/rich_entry.h"
+
+#include "gatecomp/rich_chain.h"
+#include "module/build_profile.h"
+
+#if !defined(__SSE2_MATH__)
+#error "the richer chain does its double arithmetic in SSE2 (-msse2 -mfpmath=sse)"
+#endif
+
+namespace gatecomp::kit {
+
+namespace {
+
+template <int Line, Target T>
+struct RichOf {
+    using Entry = dsp::RichEntry<profileFor(Line, T)>;
+
+    static void mono(const ChannelBuffer* inputs, std::int32_t numInputChannels, std::int32_t numFrames,
+                     const ChannelBuffer* outputs, std::int32_t /*numOutputChannels*/, std::int32_t* numFramesOut,
+                     const GateCompParams* params, GateCompState* state, const float* const* curveTable,
+                     const ChannelBuffer* key, std::int32_t numKeyChannels, const RichParams* richParams,
+                     RichState* richState) {
+        Entry::mono(inputs, numInputChannels, numFrames, outputs, numFramesOut, params, state, curveTable,
+                    dsp::RichArguments{key, numKeyChannels, richParams, richState});
+    }
+
+    static void stereo(const ChannelBuffer* inputs, std::int32_t numInputChannels, std::int32_t numFrames,
+                       const ChannelBuffer* outputs, std::int32_t /*numOutputChannels*/, std::int32_t* numFramesOut,
+                       const GateCompParams* params, GateCompState* state, const float* const* curveTable,
+                       const ChannelBuffer* key, std::int32_t numKeyChannels, const RichParams* richParams,
+                       RichState* richState) {
+        Entry::stereo(inputs, numInputChannels, numFrames, outputs, numFramesOut, params, state, curveTable,
+                      dsp::RichArguments{key, numKeyChannels, richParams, richState});
+    }
+
+    static constexpr RichEntryPoints kEntries{&mono, &stereo};
+};
+
+}  // namespace
+
+const RichEntryPoints* richEntryPoints(const BuildInfo& build) noexcept {
+    if (build.line != 3) return nullptr;
+    if (build.target == "GENERIC_MULTI_CORE") return &RichOf<3, Target::GenericMultiCore>::kEntries;
+    if (build.target == "PENTIUM4") return &RichOf<3, Target::Pentium4>::kEntries;
+    return nullptr;
+}
+
+const BuildInfo* richBuild(const CpuFeatures& cpu) noexcept {
+    const BuildInfo& picked = pickBuild(cpu);
+    return richEntryPoints(picked) ? &picked : nullptr;
+}
+
+}  // namespace gatecomp::kit
