@@ -52,8 +52,12 @@ struct RichEntry {
         const auto key = keyCursors<S>(r, 1);
         typename C::CallValues values = C::CallValues::make(a.params, a.curve);
         const RichCallValues richValues = RichCallValues::make(*r.params, a.params.gateThreshold);
-        RichFrame frame{richValues, *r.state};
+        // The extra state in a local copy for the call, which the compiler
+        // may keep in registers (the frame loop's stores cannot reach it).
+        kit::RichState richState = *r.state;
+        RichFrame frame{richValues, richState};
         runRichOneChannel<kRich, L, F>(values, frame, numFrames, in, out, key, *state);
+        *r.state = richState;
     }
 
     template <Format F>
@@ -71,8 +75,10 @@ struct RichEntry {
         const auto key = keyCursors<S>(r, 2);
         typename C::CallValues values = C::CallValues::make(a.params, a.curve);
         const RichCallValues richValues = RichCallValues::make(*r.params, a.params.gateThreshold);
-        RichFrame frame{richValues, *r.state};
+        kit::RichState richState = *r.state;
+        RichFrame frame{richValues, richState};
         runRichPair<kRich, F>(values, frame, numFrames, in0, in1, out0, out1, key, *state);
+        *r.state = richState;
     }
 
     // As GuitarGateCompMproc.

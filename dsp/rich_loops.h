@@ -103,7 +103,7 @@ void runRichOneChannel(typename Chain<P, L, F>::CallValues& cv, RichFrame& frame
         const auto s = *in.at;
         const auto x = C::convertInput(s);
         typename C::Real k = key.channels ? R::keyValue(key.channel[0]) : C::Ops::widen(x);
-        k = keyFiltered(v, rs.keyFilter[0], k);
+        k = keyFiltered(v, rs.keyFilter, k);
         const auto gains = C::runFrame(cv, R::detectorOf(k), state);
         const auto y = R::output(frame, s, x, gains.applied, k, processedShare(v, rs));
         C::updateGainMeter(gains.combined, state);
@@ -135,14 +135,15 @@ void runRichPair(typename Chain<P, Loop::StereoPair, F>::CallValues& cv, RichFra
         const auto x1 = C::convertInput(s1);
         typename C::Real k0, k1, d;
         if (key.channels == 1) {
-            k0 = keyFiltered(v, rs.keyFilter[0], R::keyValue(key.channel[0]));
+            k0 = keyFiltered(v, rs.keyFilter, R::keyValue(key.channel[0]));
             k1 = k0;
             d = R::detectorOf(k0);
         } else {
-            k0 = key.channels ? R::keyValue(key.channel[0]) : C::Ops::widen(x0);
-            k1 = key.channels ? R::keyValue(key.channel[1]) : C::Ops::widen(x1);
-            k0 = keyFiltered(v, rs.keyFilter[0], k0);
-            k1 = keyFiltered(v, rs.keyFilter[1], k1);
+            KeyPair k{key.channels ? R::keyValue(key.channel[0]) : C::Ops::widen(x0),
+                      key.channels ? R::keyValue(key.channel[1]) : C::Ops::widen(x1)};
+            k = keyFiltered(v, rs.keyFilter, k);
+            k0 = k[0];
+            k1 = k[1];
             d = R::louderOf(k0, k1);
         }
         const auto gains = C::runFrame(cv, d, state);

@@ -59,7 +59,7 @@ struct RichParams {
 struct RichState {
     std::int32_t gateOpen;  // the gate's own open/closed state
     std::int32_t holdLeft;  // frames the gate stays open below the close threshold
-    // Filter memories [key channel][high-pass, low-pass][z1, z2].
+    // Filter memories [high-pass, low-pass][z1, z2][key channel].
     double keyFilter[2][2][2];
     // Position of the bypass crossfade: 1 processing, 0 bypassed.
     double enabledMix;
