@@ -9,6 +9,7 @@
 #include "dsp/chain.h"
 #include "dsp/chain_steps.h"
 #include "dsp/frame_loops.h"
+#include "dsp/key_filter.h"
 
 namespace gatecomp::dsp {
 

@@ -35,8 +35,13 @@ function(gatecomp_add_host_kit)
   else()
     set(rich_isa -msse2 -mfpmath=sse)
   endif()
+  # No automatic vectorization: GCC 12's SLP vectorizer drops the rounding
+  # to float of a 16-bit input sample when it packs two of them (a double
+  # product rounded to float and widened back comes out unrounded), which
+  # the reference corpus shows as envelopes one float step off. The packed
+  # key filter of a pair is written out explicitly instead.
   set_source_files_properties(${kit}/rich_entries.cpp PROPERTIES
-    COMPILE_OPTIONS "${rich_isa};-ffp-contract=off;-fno-fast-math")
+    COMPILE_OPTIONS "${rich_isa};-ffp-contract=off;-fno-fast-math;-fno-tree-vectorize")
   add_library(gatecomp::host_kit ALIAS gatecomp_host_kit)
   set_target_properties(gatecomp_host_kit PROPERTIES POSITION_INDEPENDENT_CODE ON EXPORT_NAME host_kit)
   target_include_directories(gatecomp_host_kit PUBLIC
