@@ -9,7 +9,9 @@
 // percentile and the median, and the ratio of 10th percentiles to the
 // deliverable's.
 //
-// usage: gatecomp_rich_chain_x86_64-linux [noise]
+// usage: gatecomp_rich_chain_x86_64-linux [noise] [TARGET]
+//   TARGET  a release line 3 build with a richer chain (GENERIC_MULTI_CORE,
+//           PENTIUM4) instead of the one the kit picks
 #include <x86intrin.h>
 
 #include <algorithm>
@@ -78,13 +80,21 @@ struct Subject {
 int main(int argc, char** argv) {
     const CpuFeatures cpu = detectCpu();
     const BuildInfo* build = richBuild(cpu);
-    if (!build) {
-        std::fprintf(stderr, "no richer chain on this processor\n");
+    bool noise = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "noise") == 0) {
+            noise = true;
+        } else {
+            build = findBuild(3, argv[i]);
+        }
+    }
+    if (!build || !richEntryPoints(*build) || !canRun(*build, cpu)) {
+        std::fprintf(stderr, "no richer chain for that build on this processor\n");
         return 2;
     }
     const Deliverable deliverable = Deliverable::load(GATECOMP_BENCH_DIST, *build, cpu);
     const RichEntryPoints& rich = *richEntryPoints(*build);
-    const Signal signal = argc > 1 && std::strcmp(argv[1], "noise") == 0 ? noiseAtThreshold() : guitarTake();
+    const Signal signal = noise ? noiseAtThreshold() : guitarTake();
 
     const RichSettings neutral = benchSettings();
     RichSettings busy = neutral;

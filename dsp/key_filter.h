@@ -15,34 +15,55 @@ using KeyPair = double __attribute__((vector_size(16)));
 // One second-order section, transposed direct form II, on memories z[z1, z2]
 // of both lanes.
 template <class V>
-V biquad(const kit::BiquadCoefficients& c, V& z1, V& z2, V x) {
+[[gnu::always_inline]] inline V biquad(const kit::BiquadCoefficients& c, V& z1, V& z2, V x) {
     const V y = c.b0 * x + z1;
     z1 = c.b1 * x - c.a1 * y + z2;
     z2 = c.b2 * x - c.a2 * y;
     return y;
 }
 
-// The key filter: the high-pass, then the low-pass, each only where it is
-// on. Memory [high-pass, low-pass][z1, z2][key channel].
-inline KeyPair keyFiltered(const RichCallValues& v, double (&memory)[2][2][2], KeyPair k) {
-    for (int f = 0; f < 2; ++f) {
-        if (!(f == 0 ? v.highPassOn : v.lowPassOn)) continue;
-        KeyPair z1, z2;
-        __builtin_memcpy(&z1, memory[f][0], sizeof z1);
-        __builtin_memcpy(&z2, memory[f][1], sizeof z2);
-        k = biquad(f == 0 ? v.highPass : v.lowPass, z1, z2, k);
-        __builtin_memcpy(memory[f][0], &z1, sizeof z1);
-        __builtin_memcpy(memory[f][1], &z2, sizeof z2);
-    }
-    return k;
-}
+// The filter memories of one key channel (V = double) or of both lanes
+// (V = KeyPair), [high-pass, low-pass][z1, z2]: a frame loop keeps them in a
+// local of its own, in registers, and stores them in the RichState after the
+// call.
+template <class V>
+struct KeyMemory {
+    V z[2][2];
 
-// One key channel (channel 0 of the memory).
-inline double keyFiltered(const RichCallValues& v, double (&memory)[2][2][2], double k) {
-    for (int f = 0; f < 2; ++f) {
-        if (!(f == 0 ? v.highPassOn : v.lowPassOn)) continue;
-        k = biquad(f == 0 ? v.highPass : v.lowPass, memory[f][0][0], memory[f][1][0], k);
+    // Lane `lane` of RichState::keyFilter, or both lanes.
+    static KeyMemory load(const double (&m)[2][2][2], int lane = 0) {
+        KeyMemory k{};
+        for (int f = 0; f < 2; ++f) {
+            for (int i = 0; i < 2; ++i) {
+                if constexpr (sizeof(V) == sizeof(double)) {
+                    k.z[f][i] = m[f][i][lane];
+                } else {
+                    k.z[f][i] = V{m[f][i][0], m[f][i][1]};
+                }
+            }
+        }
+        return k;
     }
+    void store(double (&m)[2][2][2], int lane = 0) const {
+        for (int f = 0; f < 2; ++f) {
+            for (int i = 0; i < 2; ++i) {
+                if constexpr (sizeof(V) == sizeof(double)) {
+                    m[f][i][lane] = z[f][i];
+                } else {
+                    m[f][i][0] = z[f][i][0];
+                    m[f][i][1] = z[f][i][1];
+                }
+            }
+        }
+    }
+};
+
+// The key filter: the high-pass, then the low-pass, each only where it is on.
+// Inlined into the frame loop, so that the memories stay in registers.
+template <class V>
+[[gnu::always_inline]] inline V keyFiltered(const RichCallValues& v, KeyMemory<V>& m, V k) {
+    if (v.highPassOn) k = biquad(v.highPass, m.z[0][0], m.z[0][1], k);
+    if (v.lowPassOn) k = biquad(v.lowPass, m.z[1][0], m.z[1][1], k);
     return k;
 }
 

@@ -89,9 +89,10 @@ struct RichSteps {
     }
 };
 
-// One channel.
+// One channel. Everything a frame calls is inlined into the loop (flatten),
+// in every profile.
 template <BuildProfile P, Loop L, Format F>
-void runRichOneChannel(typename Chain<P, L, F>::CallValues& cv, RichFrame& frame, std::int32_t numFrames,
+[[gnu::flatten]] void runRichOneChannel(typename Chain<P, L, F>::CallValues& cv, RichFrame& frame, std::int32_t numFrames,
                        Cursor<typename Chain<P, L, F>::Sample> in, Cursor<typename Chain<P, L, F>::Sample> out,
                        KeyCursors<typename Chain<P, L, F>::Sample> key, GateCompState& state) {
     using C = Chain<P, L, F>;
@@ -99,12 +100,13 @@ void runRichOneChannel(typename Chain<P, L, F>::CallValues& cv, RichFrame& frame
     cv.extra = &frame;
     const RichCallValues& v = frame.values;
     kit::RichState& rs = frame.state;
+    auto memory = KeyMemory<double>::load(rs.keyFilter);
     for (std::int32_t i = 0; i < numFrames; ++i) {
         keepStateInMemory(state);
         const auto s = *in.at;
         const auto x = C::convertInput(s);
         typename C::Real k = key.channels ? R::keyValue(key.channel[0]) : C::Ops::widen(x);
-        k = keyFiltered(v, rs.keyFilter, k);
+        k = keyFiltered(v, memory, k);
         const auto gains = C::runFrame(cv, R::detectorOf(k), state);
         const auto y = R::output(frame, s, x, gains.applied, k, processedShare(v, rs));
         C::updateGainMeter(gains.combined, state);
@@ -112,12 +114,13 @@ void runRichOneChannel(typename Chain<P, L, F>::CallValues& cv, RichFrame& frame
         in.advance();
         out.advance();
     }
+    memory.store(rs.keyFilter);
 }
 
 // The linked pair: one key value per channel (a one-channel key serves
 // both), the louder one drives the detector.
 template <BuildProfile P, Format F>
-void runRichPair(typename Chain<P, Loop::StereoPair, F>::CallValues& cv, RichFrame& frame, std::int32_t numFrames,
+[[gnu::flatten]] void runRichPair(typename Chain<P, Loop::StereoPair, F>::CallValues& cv, RichFrame& frame, std::int32_t numFrames,
                  Cursor<typename Chain<P, Loop::StereoPair, F>::Sample> in0,
                  Cursor<typename Chain<P, Loop::StereoPair, F>::Sample> in1,
                  Cursor<typename Chain<P, Loop::StereoPair, F>::Sample> out0,
@@ -128,6 +131,9 @@ void runRichPair(typename Chain<P, Loop::StereoPair, F>::CallValues& cv, RichFra
     cv.extra = &frame;
     const RichCallValues& v = frame.values;
     kit::RichState& rs = frame.state;
+    // A one-channel key is filtered once, in lane 0.
+    auto one = KeyMemory<double>::load(rs.keyFilter);
+    auto both = KeyMemory<KeyPair>::load(rs.keyFilter);
     for (std::int32_t i = 0; i < numFrames; ++i) {
         keepStateInMemory(state);
         const auto s0 = *in0.at;
@@ -136,13 +142,13 @@ void runRichPair(typename Chain<P, Loop::StereoPair, F>::CallValues& cv, RichFra
         const auto x1 = C::convertInput(s1);
         typename C::Real k0, k1, d;
         if (key.channels == 1) {
-            k0 = keyFiltered(v, rs.keyFilter, R::keyValue(key.channel[0]));
+            k0 = keyFiltered(v, one, R::keyValue(key.channel[0]));
             k1 = k0;
             d = R::detectorOf(k0);
         } else {
             KeyPair k{key.channels ? R::keyValue(key.channel[0]) : C::Ops::widen(x0),
                       key.channels ? R::keyValue(key.channel[1]) : C::Ops::widen(x1)};
-            k = keyFiltered(v, rs.keyFilter, k);
+            k = keyFiltered(v, both, k);
             k0 = k[0];
             k1 = k[1];
             d = R::louderOf(k0, k1);
@@ -158,6 +164,11 @@ void runRichPair(typename Chain<P, Loop::StereoPair, F>::CallValues& cv, RichFra
         in1.advance();
         out0.advance();
         out1.advance();
+    }
+    if (key.channels == 1) {
+        one.store(rs.keyFilter);
+    } else {
+        both.store(rs.keyFilter);
     }
 }
 
