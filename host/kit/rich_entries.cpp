@@ -1,9 +1,13 @@
 // The richer chain's entry points, compiled into the kit for the two
 // deliverables pickBuild chooses on an SSE2 processor. This file is compiled
-// with the deliverables' SSE2 arithmetic flags (host_kit.cmake).
+// with the deliverables' SSE2 arithmetic flags (host_kit.cmake); it includes
+// nothing of the rest of the kit, so that no inline function compiled here
+// for SSE2 stands in for the other units' copies in a kit built for every
+// x86 processor.
 #include "dsp/rich_entry.h"
 
-#include "gatecomp/rich_chain.h"
+#include "gatecomp/rich_records.h"
+#include "host/kit/rich_entry_tables.h"
 #include "module/build_profile.h"
 
 #if !defined(__SSE2_MATH__)
@@ -41,16 +45,7 @@ struct RichOf {
 
 }  // namespace
 
-const RichEntryPoints* richEntryPoints(const BuildInfo& build) noexcept {
-    if (build.line != 3) return nullptr;
-    if (build.target == "GENERIC_MULTI_CORE") return &RichOf<3, Target::GenericMultiCore>::kEntries;
-    if (build.target == "PENTIUM4") return &RichOf<3, Target::Pentium4>::kEntries;
-    return nullptr;
-}
-
-const BuildInfo* richBuild(const CpuFeatures& cpu) noexcept {
-    const BuildInfo& picked = pickBuild(cpu);
-    return richEntryPoints(picked) ? &picked : nullptr;
-}
+const RichEntryPoints kRichGenericMultiCore = RichOf<3, Target::GenericMultiCore>::kEntries;
+const RichEntryPoints kRichPentium4 = RichOf<3, Target::Pentium4>::kEntries;
 
 }  // namespace gatecomp::kit

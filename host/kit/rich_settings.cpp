@@ -1,5 +1,6 @@
 // The richer chain's extra settings: their ranges, the key filter's
-// sections, and the extra records they give (gatecomp/rich_chain.h).
+// sections, the extra records they give, and which builds have a richer
+// chain (gatecomp/rich_chain.h).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "gatecomp/rich_chain.h"
+#include "rich_entry_tables.h"
 
 namespace gatecomp::kit {
 
@@ -124,6 +126,18 @@ RichState initialRichState(const RichSettings& s) noexcept {
         .enabledMix = s.enabled ? 1.0 : 0.0,
         .clippedSamples = 0,
     };
+}
+
+const RichEntryPoints* richEntryPoints(const BuildInfo& build) noexcept {
+    if (build.line != 3) return nullptr;
+    if (build.target == "GENERIC_MULTI_CORE") return &kRichGenericMultiCore;
+    if (build.target == "PENTIUM4") return &kRichPentium4;
+    return nullptr;
+}
+
+const BuildInfo* richBuild(const CpuFeatures& cpu) noexcept {
+    const BuildInfo& picked = pickBuild(cpu);
+    return richEntryPoints(picked) ? &picked : nullptr;
 }
 
 const char* describe(GateState state) noexcept {

@@ -86,20 +86,6 @@ bool extraStepsNeutral(const RichSettings& settings, bool int16) noexcept;
 // Gate closed, hold and filters at rest, the bypass crossfade at its end.
 RichState initialRichState(const RichSettings& settings) noexcept;
 
-// The richer chain's entry points: the library's nine arguments, then the
-// key descriptors (numKeyChannels 0: the detector hears the processed input;
-// 1; or 2 for a linked pair, one per channel), then the extra records.
-using RichProcessFn = void (*)(const ChannelBuffer* inputs, std::int32_t numInputChannels, std::int32_t numFrames,
-                               const ChannelBuffer* outputs, std::int32_t numOutputChannels,
-                               std::int32_t* numFramesOut, const GateCompParams* params, GateCompState* state,
-                               const float* const* curveTable, const ChannelBuffer* key,
-                               std::int32_t numKeyChannels, const RichParams* richParams, RichState* richState);
-
-struct RichEntryPoints {
-    RichProcessFn mono;    // as GuitarGateCompMproc
-    RichProcessFn stereo;  // as GuitarGateCompSproc
-};
-
 // The richer chain of a build: release line 3 GENERIC_MULTI_CORE and
 // PENTIUM4 have one; nullptr for every other build.
 const RichEntryPoints* richEntryPoints(const BuildInfo& build) noexcept;

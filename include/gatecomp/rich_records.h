@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "gatecomp/gatecomp.h"
+
 namespace gatecomp::kit {
 
 // Which steps a call runs: the library's alone (fastest; only when every
@@ -65,6 +67,20 @@ struct RichState {
     double enabledMix;
     // 16-bit output samples clipped since the host last cleared the count.
     std::uint64_t clippedSamples;
+};
+
+// The richer chain's entry points: the library's nine arguments, then the
+// key descriptors (numKeyChannels 0: the detector hears the processed input;
+// 1; or 2 for a linked pair, one per channel), then the extra records.
+using RichProcessFn = void (*)(const ChannelBuffer* inputs, std::int32_t numInputChannels, std::int32_t numFrames,
+                               const ChannelBuffer* outputs, std::int32_t numOutputChannels,
+                               std::int32_t* numFramesOut, const GateCompParams* params, GateCompState* state,
+                               const float* const* curveTable, const ChannelBuffer* key,
+                               std::int32_t numKeyChannels, const RichParams* richParams, RichState* richState);
+
+struct RichEntryPoints {
+    RichProcessFn mono;    // as GuitarGateCompMproc
+    RichProcessFn stereo;  // as GuitarGateCompSproc
 };
 
 }  // namespace gatecomp::kit
