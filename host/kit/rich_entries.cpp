@@ -20,7 +20,8 @@ namespace {
 
 template <int Line, Target T>
 struct RichOf {
-    using Entry = dsp::RichEntry<profileFor(Line, T)>;
+    static_assert(profileIndex(Line, T) < kBuildProfiles.size(), "module/builds.txt lacks a build of the richer chain");
+    using Entry = dsp::RichEntry<kBuildProfiles[profileIndex(Line, T) % kBuildProfiles.size()]>;
 
     static void mono(const ChannelBuffer* inputs, std::int32_t numInputChannels, std::int32_t numFrames,
                      const ChannelBuffer* outputs, std::int32_t /*numOutputChannels*/, std::int32_t* numFramesOut,
@@ -45,7 +46,7 @@ struct RichOf {
 
 }  // namespace
 
-const RichEntryPoints kRichGenericMultiCore = RichOf<3, Target::GenericMultiCore>::kEntries;
-const RichEntryPoints kRichPentium4 = RichOf<3, Target::Pentium4>::kEntries;
+const RichEntryPoints kRichGenericMultiCore = RichOf<3, Target::GENERIC_MULTI_CORE>::kEntries;
+const RichEntryPoints kRichPentium4 = RichOf<3, Target::PENTIUM4>::kEntries;
 
 }  // namespace gatecomp::kit

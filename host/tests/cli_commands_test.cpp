@@ -108,7 +108,7 @@ TEST(BuildsCommand, ListsEveryBuildAndTheDefault) {
             EXPECT_TRUE(contains(line, std::string(kit::pickBuild(kit::detectCpu()).target))) << line;
         }
     }
-    EXPECT_EQ(rows, 15) << r.out;
+    EXPECT_EQ(rows, static_cast<int>(kit::allBuilds().size())) << r.out;
     EXPECT_EQ(defaults, 1) << r.out;
     EXPECT_TRUE(contains(r.out, platformDir()));
 

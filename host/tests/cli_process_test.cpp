@@ -44,8 +44,8 @@ struct Case {
 // Settings other than the defaults, set through every settings option.
 const std::vector<std::string> kAllSettings = {
     "--threshold", "-30", "--ratio", "8", "--knee", "0", "--attack", "1", "--release", "300",
-    "--detector-attack", "0", "--detector-release", "30", "--gate-threshold", "-45", "--gate-floor", "-90",
-    "--gate-open", "0", "--gate-close", "20", "--curve-size", "256"};
+    "--detector-attack", "0.00001", "--detector-release", "30", "--gate-threshold", "-45", "--gate-floor", "-90",
+    "--gate-open", "0.00001", "--gate-close", "20", "--curve-size", "256"};
 
 kit::Settings settingsOf(const std::vector<std::string>& options) {
     kit::Settings s;
@@ -55,11 +55,11 @@ kit::Settings settingsOf(const std::vector<std::string>& options) {
         s.compKneeDb = 0;
         s.compAttackMs = 1;
         s.compReleaseMs = 300;
-        s.detectorAttackMs = 0;
+        s.detectorAttackMs = kit::kShortestMs;
         s.detectorReleaseMs = 30;
         s.gateThresholdDb = -45;
         s.gateFloorDb = -90;
-        s.gateOpenMs = 0;
+        s.gateOpenMs = kit::kShortestMs;
         s.gateCloseMs = 20;
         s.curveSize = 256;
     }

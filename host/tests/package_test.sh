@@ -7,13 +7,15 @@
 # place that carries the version says VERSION; the packaged deliverables load
 # and export exactly what the build made.
 #
-# usage: package_test.sh BUILD_DIR SOURCE_DIR DIST_DIR WORK_DIR VERSION
+# usage: package_test.sh BUILD_DIR SOURCE_DIR DIST_DIR WORK_DIR VERSION BUILD_COUNT
+#   BUILD_COUNT: the number of builds in the build matrix
 set -eu
 build=$1
 source=$2
 dist=$3
 work=$4
 version=$5
+builds=$6
 root=$work/root
 
 fail() { echo "package test: $*" >&2; exit 1; }
@@ -79,7 +81,9 @@ for built in "$dist"/i386-linux/line*/_ZV_*.so "$dist"/x86_64-linux/line*/_ZV_*.
         x86_64-linux/*) same_as_built "$built" "$usr/lib/lv2/gatecomp.lv2/deliverables/${relative#x86_64-linux/}" ;;
     esac
 done
-[ "$checked" -eq 45 ] || fail "$checked packaged deliverables compared with the build, not 45"
+# Each build twice for the Linux platforms, once more in the LV2 bundle.
+expected=$((3 * builds))
+[ "$checked" -eq "$expected" ] || fail "$checked packaged deliverables compared with the build, not $expected"
 echo "$checked packaged deliverables load and export what the build made"
 
 echo "== gatecomp demo from the unpacked package"

@@ -126,7 +126,7 @@ TEST(RichChain, OpenAndCloseTimesAreTimesToWithinOneDecibel) {
         std::vector<float> in(static_cast<std::size_t>(frames(1.2)), 0.0f);
         addTone(in, 440.0, 0.3, frames(0.1), frames(0.4));
         RichSettings s = gateOnly();
-        s.detectorAttackMs = 0.0;
+        s.detectorAttackMs = kShortestMs;
         s.detectorReleaseMs = 1.0;
         s.gateOpenMs = c.openMs;
         s.gateCloseMs = c.closeMs;
@@ -294,7 +294,7 @@ TEST(RichChain, Int16OversClipOrWrapAsTheLibrary) {
     RichSettings s = gateOnly();
     s.outputGainSteps = 2;
     s.gateThresholdDb = -140.0;
-    s.gateOpenMs = 0.0;
+    s.gateOpenMs = kShortestMs;
 
     RichProcessor clipping(s);
     std::vector<std::int16_t> out(n);
