@@ -6,6 +6,7 @@
 
 #include "gatecomp/gate_times.h"
 #include "gatecomp/host_kit.h"
+#include "gatecomp/presets.h"
 
 namespace {
 
@@ -51,6 +52,27 @@ TEST(GateTimes, TimeConstantsConvertToTheSameCoefficient) {
     }
     EXPECT_NEAR(gateCloseTimeFromTimeConstant(60.0, -70.0), 609.7, 0.1);
     EXPECT_NEAR(gateOpenTimeFromTimeConstant(1.0, -70.0), 2.218, 0.001);
+}
+
+// The presets of release 1.0 gave their gate times as time constants; their
+// converted times give the same coefficients.
+TEST(GateTimes, PresetsKeepTheCoefficientsOfRelease10) {
+    struct Old {
+        const char* name;
+        double openMs, closeMs;
+    };
+    for (const Old old : {Old{"tight-gate", 0.25, 15.0}, Old{"clean-compressor", 1.0, 100.0}, Old{"bass", 2.0, 200.0},
+                          Old{"leveller", 5.0, 500.0}}) {
+        const Preset* p = findPreset(old.name);
+        ASSERT_NE(p, nullptr) << old.name;
+        for (const double rate : {44100.0, 48000.0, 96000.0}) {
+            const Settings& s = p->settings;
+            EXPECT_EQ(gateOpenCoefficient(s.gateOpenMs, s.gateFloorDb, rate), retentionCoefficient(old.openMs, rate))
+                << old.name << " at " << rate;
+            EXPECT_EQ(gateCloseCoefficient(s.gateCloseMs, s.gateFloorDb, rate), retentionCoefficient(old.closeMs, rate))
+                << old.name << " at " << rate;
+        }
+    }
 }
 
 }  // namespace
