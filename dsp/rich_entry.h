@@ -56,7 +56,11 @@ struct RichEntry {
         // may keep in registers (the frame loop's stores cannot reach it).
         kit::RichState richState = *r.state;
         RichFrame frame{richValues, richState};
-        runRichOneChannel<kRich, L, F>(values, frame, numFrames, in, out, key, *state);
+        if (mixesInCall(richValues, richState)) {
+            runRichOneChannel<kRich, L, F, true>(values, frame, numFrames, in, out, key, *state);
+        } else {
+            runRichOneChannel<kRich, L, F, false>(values, frame, numFrames, in, out, key, *state);
+        }
         *r.state = richState;
     }
 
@@ -77,7 +81,11 @@ struct RichEntry {
         const RichCallValues richValues = RichCallValues::make(*r.params, a.params.gateThreshold);
         kit::RichState richState = *r.state;
         RichFrame frame{richValues, richState};
-        runRichPair<kRich, F>(values, frame, numFrames, in0, in1, out0, out1, key, *state);
+        if (mixesInCall(richValues, richState)) {
+            runRichPair<kRich, F, true>(values, frame, numFrames, in0, in1, out0, out1, key, *state);
+        } else {
+            runRichPair<kRich, F, false>(values, frame, numFrames, in0, in1, out0, out1, key, *state);
+        }
         *r.state = richState;
     }
 

@@ -89,9 +89,16 @@ struct RichSteps {
     }
 };
 
+// Whether a call mixes: false where the whole call is processed signal alone
+// (mix 100 %, enabled, no crossfade running), so that the loop leaves the
+// share out (RichEntry decides per call).
+inline bool mixesInCall(const RichCallValues& v, const kit::RichState& s) {
+    return !(v.wet == 1.0 && v.enabledTarget == 1.0 && s.enabledMix == 1.0);
+}
+
 // One channel. Everything a frame calls is inlined into the loop (flatten),
 // in every profile.
-template <BuildProfile P, Loop L, Format F>
+template <BuildProfile P, Loop L, Format F, bool Mixing>
 [[gnu::flatten]] void runRichOneChannel(typename Chain<P, L, F>::CallValues& cv, RichFrame& frame, std::int32_t numFrames,
                        Cursor<typename Chain<P, L, F>::Sample> in, Cursor<typename Chain<P, L, F>::Sample> out,
                        KeyCursors<typename Chain<P, L, F>::Sample> key, GateCompState& state) {
@@ -108,7 +115,7 @@ template <BuildProfile P, Loop L, Format F>
         typename C::Real k = key.channels ? R::keyValue(key.channel[0]) : C::Ops::widen(x);
         k = keyFiltered(v, memory, k);
         const auto gains = C::runFrame(cv, R::detectorOf(k), state);
-        const auto y = R::output(frame, s, x, gains.applied, k, processedShare(v, rs));
+        const auto y = R::output(frame, s, x, gains.applied, k, Mixing ? processedShare(v, rs) : 1.0);
         C::updateGainMeter(gains.combined, state);
         *out.at = y;
         in.advance();
@@ -119,7 +126,7 @@ template <BuildProfile P, Loop L, Format F>
 
 // The linked pair: one key value per channel (a one-channel key serves
 // both), the louder one drives the detector.
-template <BuildProfile P, Format F>
+template <BuildProfile P, Format F, bool Mixing>
 [[gnu::flatten]] void runRichPair(typename Chain<P, Loop::StereoPair, F>::CallValues& cv, RichFrame& frame, std::int32_t numFrames,
                  Cursor<typename Chain<P, Loop::StereoPair, F>::Sample> in0,
                  Cursor<typename Chain<P, Loop::StereoPair, F>::Sample> in1,
@@ -154,7 +161,7 @@ template <BuildProfile P, Format F>
             d = R::louderOf(k0, k1);
         }
         const auto gains = C::runFrame(cv, d, state);
-        const double share = processedShare(v, rs);
+        const double share = Mixing ? processedShare(v, rs) : 1.0;
         const auto y0 = R::output(frame, s0, x0, gains.applied, k0, share);
         const auto y1 = R::output(frame, s1, x1, gains.applied, k1, share);
         C::updateGainMeter(gains.combined, state);
