@@ -22,7 +22,9 @@ RichProcessor::RichProcessor(const RichSettings& settings, const CpuFeatures& cp
       settings_(settings) {
     if (!entries_) throw LoadError("the richer chain needs SSE2, which this processor lacks");
     const RichSettingsCheck check = validate(settings);
-    if (!check.ok()) throw SettingsError(check.base, check.message(settings));
+    if (!check.ok()) {
+        throw SettingsError(check.base.ok() ? SettingsCheck{check.field, check.rule} : check.base, check.message(settings));
+    }
     curve_.resize(static_cast<std::size_t>(rangeOf(SettingsField::CurveSize).max) + 1);
     curvePointer_ = curve_.data();
     set(settings);
@@ -62,7 +64,7 @@ void RichProcessor::run(bool pair, std::int32_t format, const void* const in[2],
     for (int c = 0; c < channels; ++c) {
         inputs[c] = bufferOf(in[c], format);
         outputs[c] = bufferOf(out[c], format);
-        if (key[c]) keys[keyChannels++] = bufferOf(key[c], format);
+        if (key[c] && settings_.externalKey) keys[keyChannels++] = bufferOf(key[c], format);
     }
     // The library's steps alone where nothing else would act in this block;
     // entering the extra steps, the gate's own state starts as the
