@@ -53,8 +53,8 @@ ProcessorBridge::ProcessorBridge(bool pair, Processing processing, double sample
 void ProcessorBridge::activate(double sampleRate) noexcept {
     settings_.sampleRate = sampleRate;
     changed_ = true;
+    fresh_ = true;
     updateParams();
-    state_ = kit::initialState(params_);
     meters_.fill(kMeterMinDb);
 }
 
@@ -89,11 +89,16 @@ void ProcessorBridge::updateParams() noexcept {
     changed_ = false;
     for (std::size_t c = 0; c < kControlCount; ++c) setField(settings_, kControls[c].field, controls_[c]);
     paramsValid_ = kit::computeParams(settings_, params_, curve_).ok();
+    // Hosts that send the settings with the first block (CLAP does, as
+    // events of process()) start from the state of those settings, as a host
+    // that sets them before activation does.
+    if (fresh_) state_ = kit::initialState(params_);
 }
 
 void ProcessorBridge::run(const float* const* in, float* const* out, std::uint32_t frames) noexcept {
     updateParams();
     if (frames == 0) return;
+    fresh_ = false;
     const int n = channels();
     const bool ready = paramsValid_ && processing_.mono && processing_.stereo;
     if (!ready) {

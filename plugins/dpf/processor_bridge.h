@@ -66,6 +66,7 @@ private:
     GateCompState state_{};
     bool paramsValid_ = false;
     bool changed_ = true;
+    bool fresh_ = true;  // no frame has run since activation
     std::array<float, kControlCount> controls_{};
     std::array<float, kMeterCount> meters_{};
     std::vector<float> silence_;  // stands in for an unconnected input
