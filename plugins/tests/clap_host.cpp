@@ -22,6 +22,10 @@
 //                         then activate at --rate and run again (the output is the second run)
 //     --load-state F / --save-state F   before the run / after it
 //     --values            print every parameter's value after the run
+//     --automate          as a live host: blocks of 64, 1, 333, 4096, 7 and 128
+//                         frames (at most --block), threshold and ratio moved
+//                         every block, every other parameter to its minimum,
+//                         maximum, default or middle every seventh block
 #include <clap/entry.h>
 #include <clap/events.h>
 #include <clap/ext/audio-ports.h>
@@ -46,6 +50,7 @@
 #include <vector>
 
 #include "../../host/kit/shared_library.h"
+#include "process_hooks.h"
 #include "wav_file.h"
 
 namespace {
@@ -65,7 +70,7 @@ struct ParamSet {
 
 struct Options {
     std::string plugin, id, in, out, loadState, saveState;
-    bool list = false, values = false, zeroFrames = false, nullInput = false, nullOutput = false;
+    bool list = false, values = false, automate = false, zeroFrames = false, nullInput = false, nullOutput = false;
     double rate = 0, warmupRate = 0;
     int block = 256, maxBlock = 0;
     std::vector<ParamSet> sets;
@@ -98,6 +103,7 @@ Options parse(int argc, char** argv) {
         };
         if (a == "--list") o.list = true;
         else if (a == "--values") o.values = true;
+        else if (a == "--automate") o.automate = true;
         else if (a == "--zero-frames") o.zeroFrames = true;
         else if (a == "--null-input") o.nullInput = true;
         else if (a == "--null-output") o.nullOutput = true;
@@ -190,6 +196,7 @@ public:
             clap_param_info_t info{};
             params_->get_info(plugin_, i, &info);
             paramIds_[info.module] = info.id;
+            if (!(info.flags & CLAP_PARAM_IS_READONLY)) inputParams_.push_back(info);
         }
         inChannels_ = channels(true);
         outChannels_ = channels(false);
@@ -301,8 +308,9 @@ public:
         output.samples.resize(input.frames() * outChannels_);
         const std::size_t frames = input.frames();
         int blockIndex = 0;
-        for (std::size_t at = 0; at < frames; at += block, ++blockIndex) {
-            const std::size_t n = std::min(block, frames - at);
+        static constexpr std::size_t kLiveBlocks[] = {64, 1, 333, 4096, 7, 128};
+        for (std::size_t at = 0, n = 0; at < frames; at += n, ++blockIndex) {
+            n = std::min(options_.automate ? std::min(block, kLiveBlocks[blockIndex % 6]) : block, frames - at);
             for (uint32_t c = 0; c < inChannels_; ++c) {
                 for (std::size_t i = 0; i < n; ++i) ins[c].data()[i] = input.samples[(at + i) * inChannels_ + c];
             }
@@ -312,6 +320,7 @@ public:
                     if (s.block == blockIndex) events.events.push_back(paramEvent(s));
                 }
             }
+            if (options_.automate) automate(blockIndex, events);
             clap_process_t process{};
             process.steady_time = static_cast<int64_t>(at);
             process.audio_inputs = &inBuffer;
@@ -322,11 +331,17 @@ public:
             process.out_events = &outEvents;
             if (options_.zeroFrames) {
                 process.frames_count = 0;
-                if (plugin_->process(plugin_, &process) == CLAP_PROCESS_ERROR) throw Failure("process(0 frames) failed");
+                gatecomp::plugintest::processBegin();
+                const clap_process_status empty = plugin_->process(plugin_, &process);
+                gatecomp::plugintest::processEnd();
+                if (empty == CLAP_PROCESS_ERROR) throw Failure("process(0 frames) failed");
                 events.events.clear();
             }
             process.frames_count = static_cast<uint32_t>(n);
-            if (plugin_->process(plugin_, &process) == CLAP_PROCESS_ERROR) throw Failure("process failed");
+            gatecomp::plugintest::processBegin();
+            const clap_process_status status = plugin_->process(plugin_, &process);
+            gatecomp::plugintest::processEnd();
+            if (status == CLAP_PROCESS_ERROR) throw Failure("process failed");
             for (const auto& b : ins) b.check("input");
             for (const auto& b : outs) b.check("output");
             for (uint32_t c = 0; c < outChannels_; ++c) {
@@ -340,6 +355,23 @@ public:
     }
 
 private:
+    // What a live host sends before block `block` (see --automate).
+    void automate(int block, EventList& events) const {
+        const auto send = [&](const clap_param_info_t& info, double value) {
+            events.events.push_back(paramEvent({block, info.module, value}));
+        };
+        for (const clap_param_info_t& info : inputParams_) {
+            const double span = info.max_value - info.min_value;
+            const std::string module = info.module;
+            if (module == "comp_threshold") send(info, info.min_value + span * ((block * 37) % 101) / 100.0);
+            else if (module == "comp_ratio") send(info, info.min_value + span * ((block * 53) % 101) / 100.0);
+            else if (block % 7 == 6) {
+                const double choices[] = {info.min_value, info.max_value, info.default_value, info.min_value + span / 2};
+                send(info, choices[(block / 7) % 4]);
+            }
+        }
+    }
+
     uint32_t channels(bool input) const {
         uint32_t total = 0;
         for (uint32_t i = 0; i < ports_->count(plugin_, input); ++i) {
@@ -372,6 +404,7 @@ private:
     const clap_plugin_state_t* state_ = nullptr;
     const clap_plugin_latency_t* latency_ = nullptr;
     std::map<std::string, clap_id> paramIds_;
+    std::vector<clap_param_info_t> inputParams_;
     uint32_t inChannels_ = 0, outChannels_ = 0;
     bool active_ = false;
 };
@@ -381,6 +414,7 @@ private:
 int main(int argc, char** argv) {
     try {
         const Options options = parse(argc, argv);
+        if (!gatecomp::plugintest::processWatchReady()) return 1;
         Plugin plugin(options);
         if (options.list) plugin.list();
         if (!options.loadState.empty()) plugin.loadState(options.loadState);
@@ -394,6 +428,9 @@ int main(int argc, char** argv) {
                 if (!std::isfinite(v)) throw Failure("the output holds a value that is not finite");
             }
         }
+        if (!options.in.empty() &&
+            !gatecomp::plugintest::processReport((options.plugin + ", process() over the file").c_str()))
+            return 1;
         if (options.values) plugin.values();
         if (!options.saveState.empty()) plugin.saveState(options.saveState);
         return 0;

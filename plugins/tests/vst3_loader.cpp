@@ -4,8 +4,12 @@
 // WAV file, runs it through the first bundle's plugin in 256-frame process()
 // calls, the parameters sent as parameter changes of the first call.
 //
-//   vst3_loader BUNDLE.vst3... [--in IN.wav --out OUT.wav] [--set INDEX=VALUE]...
+//   vst3_loader BUNDLE.vst3... [--in IN.wav --out OUT.wav] [--set INDEX=VALUE]... [--automate]
 //     VALUE in the parameter's own units; INDEX counts the listed parameters.
+//     --automate: as a live host, blocks of 64, 1, 333, 4096, 7 and 128
+//     frames, threshold and ratio moved every block, every other control to
+//     its minimum, maximum, default or middle every seventh block, the next
+//     program (preset) every twentieth.
 #include <travesty/audio_processor.h>
 #include <travesty/component.h>
 #include <travesty/edit_controller.h>
@@ -20,12 +24,15 @@
 #include <vector>
 
 #include "../../host/kit/shared_library.h"
+#include "process_hooks.h"
+#include "vst3_param_changes.h"
 #include "wav_file.h"
 
 namespace {
 
 namespace platform = gatecomp::kit::platform;
 using gatecomp::plugintest::Audio;
+using namespace gatecomp::plugintest;
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -50,61 +57,6 @@ std::string binaryOf(const std::string& bundle) {
     return name + "/Contents/x86_64-linux/" + stem + ".so";
 #endif
 }
-
-// One parameter change at offset 0 per parameter, as the host's input.
-struct QueueTable;
-struct ChangesTable;
-struct Queue {
-    const QueueTable* vtable;
-    v3_param_id id;
-    double value;
-};
-struct Changes {
-    const ChangesTable* vtable;
-    std::vector<Queue> queues;
-    std::vector<Queue*> pointers;
-};
-
-v3_result V3_API noInterface(void*, const v3_tuid, void** obj) {
-    *obj = nullptr;
-    return V3_NO_INTERFACE;
-}
-uint32_t V3_API oneRef(void*) { return 1; }
-
-struct QueueTable {
-    v3_funknown unknown{noInterface, oneRef, oneRef};
-    v3_param_value_queue queue{
-        [](void* self) -> v3_param_id { return static_cast<Queue*>(self)->id; },
-        [](void*) -> int32_t { return 1; },
-        [](void* self, int32_t idx, int32_t* offset, double* value) -> v3_result {
-            if (idx != 0) return V3_INVALID_ARG;
-            *offset = 0;
-            *value = static_cast<Queue*>(self)->value;
-            return V3_OK;
-        },
-        [](void*, int32_t, double, int32_t* idx) -> v3_result {
-            if (idx) *idx = 0;
-            return V3_OK;  // the meters the plugin reports are dropped
-        }};
-};
-struct ChangesTable {
-    v3_funknown unknown{noInterface, oneRef, oneRef};
-    v3_param_changes changes{
-        [](void* self) -> int32_t { return static_cast<int32_t>(static_cast<Changes*>(self)->queues.size()); },
-        [](void* self, int32_t idx) -> v3_param_value_queue** {
-            auto* c = static_cast<Changes*>(self);
-            if (idx < 0 || idx >= static_cast<int32_t>(c->queues.size())) return nullptr;
-            return reinterpret_cast<v3_param_value_queue**>(c->pointers[static_cast<std::size_t>(idx)]);
-        },
-        [](void* self, v3_param_id*, int32_t* index) -> v3_param_value_queue** {
-            // Only the output list is written to; it hands out one sink.
-            auto* c = static_cast<Changes*>(self);
-            if (index) *index = 0;
-            return c->pointers.empty() ? nullptr : reinterpret_cast<v3_param_value_queue**>(c->pointers[0]);
-        }};
-};
-const QueueTable kQueueTable;
-const ChangesTable kChangesTable;
 
 struct Param {
     v3_param_id id;
@@ -220,9 +172,9 @@ public:
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
 
-    Audio run(const Audio& input, const std::vector<std::pair<int, double>>& sets) {
+    Audio run(const Audio& input, const std::vector<std::pair<int, double>>& sets, bool automate) {
         if (input.channels != inChannels_) throw Failure("the input's channels are not the plugin's");
-        constexpr int32_t kBlock = 256;
+        const int32_t kBlock = automate ? 4096 : 256;
         v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, kBlock, static_cast<double>(input.sampleRate)};
         if (v3_cpp_obj(processor_)->setup_processing(processor_, &setup) != V3_OK) throw Failure("setup_processing");
         if (v3_cpp_obj(component_)->set_active(component_, true) != V3_OK) throw Failure("set_active");
@@ -236,10 +188,10 @@ public:
                                       v3_cpp_obj(controller_)->plain_parameter_to_normalised(controller_, p.id, value)});
         }
         for (Queue& q : changes.queues) changes.pointers.push_back(&q);
-        auto* changesObject = reinterpret_cast<v3_param_changes**>(&changes);
+        auto* changesObject = asParamChanges(changes);
         Queue sink{&kQueueTable, 0, 0.0};
         Changes outputs{&kChangesTable, {}, {&sink}};
-        auto* outputsObject = reinterpret_cast<v3_param_changes**>(&outputs);
+        auto* outputsObject = asParamChanges(outputs);
 
         std::vector<std::vector<float>> in(static_cast<std::size_t>(inChannels_), std::vector<float>(kBlock));
         std::vector<std::vector<float>> out(static_cast<std::size_t>(outChannels_), std::vector<float>(kBlock));
@@ -254,8 +206,13 @@ public:
         output.sampleRate = input.sampleRate;
         output.samples.resize(input.frames() * static_cast<std::size_t>(outChannels_));
         const auto channels = static_cast<std::size_t>(inChannels_);
-        for (std::size_t at = 0; at < input.frames(); at += kBlock) {
-            const std::size_t n = std::min<std::size_t>(kBlock, input.frames() - at);
+        static constexpr std::size_t kLiveBlocks[] = {64, 1, 333, 4096, 7, 128};
+        Changes live{&kChangesTable, {}, {}};
+        int block = 0;
+        for (std::size_t at = 0, n = 0; at < input.frames(); at += n, ++block) {
+            n = std::min<std::size_t>(automate ? kLiveBlocks[block % 6] : static_cast<std::size_t>(kBlock),
+                                      input.frames() - at);
+            if (automate) automateBlock(block, live);
             for (std::size_t c = 0; c < channels; ++c) {
                 for (std::size_t i = 0; i < n; ++i) in[c][i] = input.samples[(at + i) * channels + c];
             }
@@ -268,8 +225,12 @@ public:
             data.inputs = &inBus;
             data.outputs = &outBus;
             data.input_params = at == 0 ? changesObject : nullptr;
+            if (automate && at > 0) data.input_params = asParamChanges(live);
             data.output_params = outputsObject;
-            if (v3_cpp_obj(processor_)->process(processor_, &data) != V3_OK) throw Failure("process failed");
+            gatecomp::plugintest::processBegin();
+            const v3_result result = v3_cpp_obj(processor_)->process(processor_, &data);
+            gatecomp::plugintest::processEnd();
+            if (result != V3_OK) throw Failure("process failed");
             for (std::size_t c = 0; c < channels; ++c) {
                 for (std::size_t i = 0; i < n; ++i) output.samples[(at + i) * channels + c] = out[c][i];
             }
@@ -280,6 +241,27 @@ public:
     }
 
 private:
+    // The changes a live host sends before block `block` (see --automate),
+    // in normalised values.
+    void automateBlock(int block, Changes& changes) const {
+        changes.queues.clear();
+        changes.pointers.clear();
+        for (std::size_t i = 0; i < params_.size(); ++i) {
+            const Param& p = params_[i];
+            if (p.readOnly) continue;
+            if (i == 0) {
+                if (block % 20 == 19) changes.queues.push_back({&kQueueTable, p.id, ((block / 20) % 5) / 4.0});
+            } else if (i == 1 || i == 2) {
+                changes.queues.push_back({&kQueueTable, p.id, ((block * (i == 1 ? 37 : 53)) % 101) / 100.0});
+            } else if (block % 7 == 6) {
+                const double def = (p.def - p.min) / (p.max - p.min);
+                const double choices[] = {0.0, 1.0, def, 0.5};
+                changes.queues.push_back({&kQueueTable, p.id, choices[(block / 7) % 4]});
+            }
+        }
+        for (Queue& q : changes.queues) changes.pointers.push_back(&q);
+    }
+
     v3_component** component_ = nullptr;
     v3_audio_processor** processor_ = nullptr;
     v3_edit_controller** controller_ = nullptr;
@@ -295,10 +277,12 @@ int main(int argc, char** argv) {
         std::vector<std::string> bundles;
         std::string in, out;
         std::vector<std::pair<int, double>> sets;
+        bool automate = false;
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];
             if ((a == "--in" || a == "--out" || a == "--set") && i + 1 >= argc) throw Failure(a + " needs a value");
-            if (a == "--in") in = argv[++i];
+            if (a == "--automate") automate = true;
+            else if (a == "--in") in = argv[++i];
             else if (a == "--out") out = argv[++i];
             else if (a == "--set") {
                 const std::string v = argv[++i];
@@ -307,13 +291,16 @@ int main(int argc, char** argv) {
                 sets.emplace_back(std::atoi(v.substr(0, eq).c_str()), std::strtod(v.c_str() + eq + 1, nullptr));
             } else bundles.push_back(a);
         }
-        if (bundles.empty()) throw Failure("usage: vst3_loader BUNDLE.vst3... [--in IN.wav --out OUT.wav] [--set INDEX=VALUE]...");
+        if (bundles.empty())
+            throw Failure("usage: vst3_loader BUNDLE.vst3... [--in IN.wav --out OUT.wav] [--set INDEX=VALUE]... [--automate]");
+        if (!gatecomp::plugintest::processWatchReady()) return 1;
         for (std::size_t b = 0; b < bundles.size(); ++b) {
             std::printf("bundle %s\n", bundles[b].c_str());
             Module module(bundles[b]);
             Plugin plugin(module.factory());
             if (b == 0 && !in.empty()) {
-                const Audio output = plugin.run(gatecomp::plugintest::readWav(in), sets);
+                const Audio output = plugin.run(gatecomp::plugintest::readWav(in), sets, automate);
+                if (!gatecomp::plugintest::processReport((bundles[b] + ", process() over the file").c_str())) return 1;
                 for (float v : output.samples) {
                     if (!std::isfinite(v)) throw Failure("the output holds a value that is not finite");
                 }
