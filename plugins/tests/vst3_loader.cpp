@@ -10,6 +10,8 @@
 //     frames, threshold and ratio moved every block, every other control to
 //     its minimum, maximum, default or middle every seventh block, the next
 //     program (preset) every twentieth.
+//     --program N: before the run, the controller loads program N (0 is the
+//     defaults, then the presets), as a host's preset menu does.
 #include <travesty/audio_processor.h>
 #include <travesty/component.h>
 #include <travesty/edit_controller.h>
@@ -172,6 +174,14 @@ public:
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
 
+    // Program `program` through the controller's program-change parameter.
+    void loadProgram(int program) {
+        const Param& p = params_.at(0);
+        const double normalised = v3_cpp_obj(controller_)->plain_parameter_to_normalised(controller_, p.id, program);
+        if (v3_cpp_obj(controller_)->set_parameter_normalised(controller_, p.id, normalised) != V3_OK)
+            throw Failure("the controller refused program " + std::to_string(program));
+    }
+
     Audio run(const Audio& input, const std::vector<std::pair<int, double>>& sets, bool automate) {
         if (input.channels != inChannels_) throw Failure("the input's channels are not the plugin's");
         const int32_t kBlock = automate ? 4096 : 256;
@@ -278,10 +288,12 @@ int main(int argc, char** argv) {
         std::string in, out;
         std::vector<std::pair<int, double>> sets;
         bool automate = false;
+        int program = -1;
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];
             if ((a == "--in" || a == "--out" || a == "--set") && i + 1 >= argc) throw Failure(a + " needs a value");
             if (a == "--automate") automate = true;
+            else if (a == "--program" && i + 1 < argc) program = std::atoi(argv[++i]);
             else if (a == "--in") in = argv[++i];
             else if (a == "--out") out = argv[++i];
             else if (a == "--set") {
@@ -298,6 +310,7 @@ int main(int argc, char** argv) {
             std::printf("bundle %s\n", bundles[b].c_str());
             Module module(bundles[b]);
             Plugin plugin(module.factory());
+            if (b == 0 && program >= 0) plugin.loadProgram(program);
             if (b == 0 && !in.empty()) {
                 const Audio output = plugin.run(gatecomp::plugintest::readWav(in), sets, automate);
                 if (!gatecomp::plugintest::processReport((bundles[b] + ", process() over the file").c_str())) return 1;

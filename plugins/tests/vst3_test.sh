@@ -2,8 +2,8 @@
 # The VST3 plugins in our VST3 loader (vst3_loader.cpp): both bundles list
 # their plugin, its parameters (the program list, the LV2 plugins' controls,
 # the meters), no latency and no tail; a file run through each in 256-frame
-# process() calls, with parameters sent as parameter changes, equals
-# `gatecomp process` bit for bit.
+# process() calls, with parameters sent as parameter changes or a program
+# (preset) loaded through the controller, equals `gatecomp process` bit for bit.
 # usage: vst3_test.sh LOADER VST3_DIR AUDIO_TOOL GATECOMP LV2_BUNDLE WORKDIR
 #   LOADER may be a command with arguments ("wine loader.exe").
 set -e
@@ -22,7 +22,10 @@ for name in "Guitar gate and compressor (mono)" "Guitar gate and compressor (lin
     grep -qF "class \"$name\" Audio Module Class" "$work/list" || fail "no plugin \"$name\""
 done
 [ "$(grep -c '^param ' "$work/list")" -eq 32 ] || fail "not 16 parameters per plugin"
-grep -q '^param 0 "Current Program" min 0 max 4 default 0 program$' "$work/list" || fail "no program list of the defaults and 4 presets"
+presets=$("$gatecomp" presets | awk '/^[^ ]/ { print $1 }')
+count=$(echo "$presets" | wc -w)
+grep -q "^param 0 \"Current Program\" min 0 max $count default 0 program\$" "$work/list" ||
+    fail "no program list of the defaults and the $count presets"
 grep -q '^param 9 "Gate floor" min -96 max 0 default -70$' "$work/list" || fail "gate floor parameter"
 grep -q '^param 15 "Gain" min -240 max 24 default -240 readonly$' "$work/list" || fail "gain meter"
 [ "$(grep -c '^latency 0 frames$' "$work/list")" -eq 2 ] || fail "latency reported"
@@ -48,6 +51,17 @@ for variant in mono stereo; do
         # shellcheck disable=SC2086
         "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" $cli > /dev/null 2>&1
         "$tool" same "$work/vst3.wav" "$work/cli.wav" || fail "$variant $settings: not the output of gatecomp process"
+    done
+    # The programs after the defaults are the presets, in the tool's order.
+    program=0
+    for preset in $presets; do
+        program=$((program + 1))
+        rm -f "$work/vst3.wav" "$work/cli.wav"
+        $loader "$bundles/gatecomp-$variant.vst3" --program $program --in "$work/take.wav" --out "$work/vst3.wav" \
+            > /dev/null || fail "$variant program $program: the loader failed"
+        "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" --preset "$preset" \
+            > /dev/null 2>&1
+        "$tool" same "$work/vst3.wav" "$work/cli.wav" || fail "$variant program $program: not gatecomp process --preset $preset"
     done
 done
 [ $failed -eq 0 ] || exit 1
