@@ -6,17 +6,18 @@
 // time-stamp counter ticks per frame, the 10th percentile and the median.
 //
 // usage: gatecomp_compare_speed_PLATFORM OLD_LIBRARY NEW_LIBRARY [noise]
-#include <dlfcn.h>
 #include <x86intrin.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "gatecomp/host_kit.h"
 #include "settings.h"
 #include "signals.h"
 
@@ -28,14 +29,16 @@ struct EntryPoints {
     GateCompProcessFn mono, stereo;
 };
 
+// Kept loaded for the life of the program.
 EntryPoints load(const char* path) {
-    void* h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-        std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
+    static std::deque<gatecomp::kit::Deliverable> libraries;
+    try {
+        const gatecomp::kit::Deliverable& library = libraries.emplace_back(gatecomp::kit::Deliverable::load(path));
+        return {library.mono(), library.stereo()};
+    } catch (const gatecomp::kit::LoadError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         std::exit(2);
     }
-    return {reinterpret_cast<GateCompProcessFn>(dlsym(h, "GuitarGateCompMproc")),
-            reinterpret_cast<GateCompProcessFn>(dlsym(h, "GuitarGateCompSproc"))};
 }
 
 // Uniform noise of 0.01 peak, around the gate's threshold (-45 dBFS): the

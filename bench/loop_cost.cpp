@@ -4,15 +4,15 @@
 // by the frames processed.
 //
 // usage: gatecomp_loop_cost_PLATFORM LIBRARY mono|stereo f32|i16 [BLOCKS]
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "gatecomp/host_kit.h"
 #include "settings.h"
 #include "signals.h"
 
@@ -22,20 +22,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s LIBRARY mono|stereo f32|i16 [BLOCKS]\n", argv[0]);
         return 2;
     }
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
+    std::optional<gatecomp::kit::Deliverable> library;
+    try {
+        library.emplace(gatecomp::kit::Deliverable::load(argv[1]));
+    } catch (const gatecomp::kit::LoadError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
     const bool stereo = std::strcmp(argv[2], "stereo") == 0;
     const bool int16 = std::strcmp(argv[3], "i16") == 0;
     const int blocks = argc > 4 ? std::atoi(argv[4]) : 64;
-    const auto process = reinterpret_cast<GateCompProcessFn>(
-        dlsym(library, stereo ? "GuitarGateCompSproc" : "GuitarGateCompMproc"));
-    if (!process) {
-        std::fprintf(stderr, "%s has no entry point\n", argv[1]);
-        return 2;
-    }
+    const GateCompProcessFn process = stereo ? library->stereo() : library->mono();
     constexpr int kBlock = 256;
     const Settings& setup = settings();
     const Signal take = guitarTake();

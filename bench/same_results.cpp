@@ -14,13 +14,12 @@
 //
 // usage: gatecomp_same_results_PLATFORM REFERENCE_DIST [CANDIDATE_DIST] [CALLS]
 //   REFERENCE_DIST, CANDIDATE_DIST: the platform directories (…/dist/x86_64-linux)
-#include <dlfcn.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -28,28 +27,30 @@
 #include <vector>
 
 #include "gatecomp/gatecomp.h"
+#include "gatecomp/host_kit.h"
+#include "module/build_table.h"
 
 namespace {
 
-const char* const kDeliverables[] = {
-    "line3/_ZV_GENERIC_MULTI_CORE", "line3/_ZV_ATHLON",   "line3/_ZV_ATHLON4", "line3/_ZV_PENTIUM4",
-    "line3/_ZV_GENERIC",            "line2/_ZV_PENTIUM4", "line2/_ZV_ATHLON4", "line2/_ZV_GENERIC",
-    "line2/_ZV_ATHLON",             "line2/_ZV_GENERIC_MULTI_CORE",            "line1/_ZV_PENTIUM4",
-    "line1/_ZV_GENERIC",            "line1/_ZV_K6",       "line1/_ZV_ATHLON4", "line1/_ZV_PENTIUM3",
-};
+// Every build of the build matrix, as line<N>/_ZV_<TARGET>.
+#define GATECOMP_BENCH_ROW(line, target, isa, fpMode, guards, stereo, nan) "line" #line "/_ZV_" #target,
+const char* const kDeliverables[] = {GATECOMP_BUILD_ROWS(GATECOMP_BENCH_ROW)};
+#undef GATECOMP_BENCH_ROW
 
 struct EntryPoints {
     GateCompProcessFn mono, stereo;
 };
 
+// Kept loaded for the life of the program.
 EntryPoints load(const std::string& path) {
-    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-        std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
+    static std::deque<gatecomp::kit::Deliverable> libraries;
+    try {
+        const gatecomp::kit::Deliverable& library = libraries.emplace_back(gatecomp::kit::Deliverable::load(path));
+        return {library.mono(), library.stereo()};
+    } catch (const gatecomp::kit::LoadError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         std::exit(2);
     }
-    return {reinterpret_cast<GateCompProcessFn>(dlsym(h, "GuitarGateCompMproc")),
-            reinterpret_cast<GateCompProcessFn>(dlsym(h, "GuitarGateCompSproc"))};
 }
 
 std::uint16_t x87ControlWord() {

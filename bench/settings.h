@@ -1,6 +1,6 @@
 // The settings every benchmarked subject runs with, given as a host gives
-// them (milliseconds, decibels) and converted as a host converts them: the
-// library's parameter block, its starting state and its gain curve. The Faust
+// them (milliseconds, decibels) and converted by the host kit: the library's
+// parameter block, its starting state and its gain curve. The Faust
 // peer's sliders default to the same values.
 #pragma once
 

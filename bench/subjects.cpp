@@ -3,17 +3,27 @@
 #include "plugin_subjects.h"
 #endif
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
+#include "gatecomp/host_kit.h"
 #include "latency_floor.h"
+#include "module/build_profile.h"
 #include "peer.h"
 
 namespace gcbench {
 
 namespace {
+
+Isa isaOf(gatecomp::InstructionSet isa) {
+    switch (isa) {
+        case gatecomp::InstructionSet::X87: return Isa::X87;
+        case gatecomp::InstructionSet::X87Sse: return Isa::X87Sse;
+        case gatecomp::InstructionSet::Sse2: return Isa::Sse2;
+    }
+    return Isa::Sse2;
+}
 
 struct Row {
     int line;
@@ -22,22 +32,10 @@ struct Row {
 };
 
 // The build matrix: release line, target, instruction set.
-constexpr Row kMatrix[] = {
-    {3, "GENERIC_MULTI_CORE", Isa::Sse2}, {3, "ATHLON", Isa::Sse2},     {3, "ATHLON4", Isa::Sse2},
-    {3, "PENTIUM4", Isa::Sse2},           {3, "GENERIC", Isa::Sse2},    {2, "PENTIUM4", Isa::Sse2},
-    {2, "ATHLON4", Isa::X87Sse},          {2, "GENERIC", Isa::X87},     {2, "ATHLON", Isa::X87},
-    {2, "GENERIC_MULTI_CORE", Isa::Sse2}, {1, "PENTIUM4", Isa::Sse2},   {1, "GENERIC", Isa::X87},
-    {1, "K6", Isa::X87},                  {1, "ATHLON4", Isa::X87Sse},  {1, "PENTIUM3", Isa::X87Sse},
-};
-
-GateCompProcessFn entryPoint(void* library, const char* name, const std::string& path) {
-    void* f = dlsym(library, name);
-    if (!f) {
-        std::fprintf(stderr, "%s has no %s\n", path.c_str(), name);
-        std::exit(1);
-    }
-    return reinterpret_cast<GateCompProcessFn>(f);
-}
+#define GATECOMP_BENCH_ROW(line, target, isa, fpMode, guards, stereo, nan) \
+    {line, #target, isaOf(gatecomp::InstructionSet::isa)},
+const Row kMatrix[] = {GATECOMP_BUILD_ROWS(GATECOMP_BENCH_ROW)};
+#undef GATECOMP_BENCH_ROW
 
 }  // namespace
 
@@ -54,15 +52,15 @@ std::vector<Subject> loadSubjects(const std::string& distDir) {
     std::vector<Subject> all;
     for (const Row& r : kMatrix) {
         const std::string name = "line" + std::to_string(r.line) + "_" + r.target;
-        const std::string path = distDir + "/line" + std::to_string(r.line) + "/_ZV_" + r.target + ".so";
         // Kept loaded for the life of the program.
-        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
+        static std::deque<gatecomp::kit::Deliverable> libraries;
+        try {
+            libraries.push_back(gatecomp::kit::Deliverable::load(distDir, *gatecomp::kit::findBuild(r.line, r.target)));
+        } catch (const gatecomp::kit::LoadError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
             std::exit(1);
         }
-        all.push_back(Subject{name, Kind::Deliverable, r.isa, entryPoint(library, "GuitarGateCompMproc", path),
-                              entryPoint(library, "GuitarGateCompSproc", path)});
+        all.push_back(Subject{name, Kind::Deliverable, r.isa, libraries.back().mono(), libraries.back().stereo()});
     }
     all.push_back(Subject{"floor", Kind::Floor, Isa::Sse2, floorMono, floorStereo});
 #if defined(GATECOMP_BENCH_PEER)

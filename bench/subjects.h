@@ -1,5 +1,5 @@
 // What the benchmark times: every deliverable of this platform, loaded from
-// its dist directory with the platform loader as a host loads it, and the two
+// its dist directory with the host kit, as a host loads it, and the two
 // references (the latency floor and the Faust peer), all behind the same
 // calling convention; on x86_64-linux also LV2 plugins (ours and the peers
 // packaged by Debian), run through their run() on float blocks.

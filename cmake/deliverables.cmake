@@ -1,44 +1,13 @@
-# The deliverable matrix: one row per deliverable (release line, target,
-# instruction set), and the compiler flags of each instruction set per
-# platform. Every other per-build setting lives in module/build_profile.h, which
-# checks at compile time that the instruction set given here is the profile's.
+# The deliverables of the build matrix (module/builds.txt, read by
+# cmake/build_table.cmake) and the compiler flags of each instruction set per
+# platform. module/this_build.h checks at compile time that the flags given
+# here agree with the build's profile.
 
-set(GATECOMP_MATRIX
-  # line target              instruction set
-  "3 GENERIC_MULTI_CORE sse2"
-  "3 ATHLON             sse2"
-  "3 ATHLON4            sse2"
-  "3 PENTIUM4           sse2"
-  "3 GENERIC            sse2"
-  "2 PENTIUM4           sse2"
-  "2 ATHLON4            x87sse"
-  "2 GENERIC            x87"
-  "2 ATHLON             x87"
-  "2 GENERIC_MULTI_CORE sse2"
-  "1 PENTIUM4           sse2"
-  "1 GENERIC            x87"
-  "1 K6                 x87"
-  "1 ATHLON4            x87sse"
-  "1 PENTIUM3           x87sse"
-)
-
-# Profile enumerator for each module-name target.
-set(GATECOMP_PROFILE_TARGET_GENERIC Generic)
-set(GATECOMP_PROFILE_TARGET_GENERIC_MULTI_CORE GenericMultiCore)
-set(GATECOMP_PROFILE_TARGET_ATHLON Athlon)
-set(GATECOMP_PROFILE_TARGET_ATHLON4 Athlon4)
-set(GATECOMP_PROFILE_TARGET_PENTIUM3 Pentium3)
-set(GATECOMP_PROFILE_TARGET_PENTIUM4 Pentium4)
-set(GATECOMP_PROFILE_TARGET_K6 K6)
-
-# Tuning per target (scheduling only; the instruction set comes from -march).
-set(GATECOMP_TUNE_GENERIC generic)
-set(GATECOMP_TUNE_GENERIC_MULTI_CORE generic)
-set(GATECOMP_TUNE_ATHLON athlon)
-set(GATECOMP_TUNE_ATHLON4 athlon-4)
-set(GATECOMP_TUNE_PENTIUM3 pentium3)
-set(GATECOMP_TUNE_PENTIUM4 pentium4)
-set(GATECOMP_TUNE_K6 k6)
+include(${CMAKE_CURRENT_LIST_DIR}/build_table.cmake)
+# The table's rows as macro rows for the profile table, in this build's
+# generated headers, which every target of the project may include.
+gatecomp_read_build_table(${CMAKE_BINARY_DIR}/generated)
+include_directories(${CMAKE_BINARY_DIR}/generated)
 
 # The fixed-capacity string class, carried by release line 3 only.
 set(GATECOMP_STRING_SOURCES
@@ -51,19 +20,19 @@ set(GATECOMP_COMMON_FLAGS
   -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -Wall -Wextra -Werror)
 
 # Compile flags of an instruction set on a platform.
-function(gatecomp_isa_flags out platform isa target)
-  set(tune -mtune=${GATECOMP_TUNE_${target}})
+function(gatecomp_isa_flags out platform isa tune)
+  set(tune -mtune=${tune})
   # Every SSE2 build is tuned for current processors: tuned for the old
   # Athlons, the compiler chains frames through false register dependencies
   # (measured up to 2.2x slower). Tuning never changes a result.
-  if(isa STREQUAL "sse2")
+  if(isa STREQUAL "Sse2")
     set(tune -mtune=generic)
   endif()
   if(platform STREQUAL "i386-linux" OR platform STREQUAL "i686-windows")
-    if(isa STREQUAL "x87")
+    if(isa STREQUAL "X87")
       # i486 has neither conditional moves nor SSE.
       set(flags -march=i486 ${tune} -mfpmath=387 -mno-sse -mno-mmx)
-    elseif(isa STREQUAL "x87sse")
+    elseif(isa STREQUAL "X87Sse")
       set(flags -march=pentium3 ${tune} -mfpmath=387 -mno-sse2)
     else()
       set(flags -march=pentium4 ${tune} -msse2 -mfpmath=sse)
@@ -71,7 +40,7 @@ function(gatecomp_isa_flags out platform isa target)
   else()
     # x86-64 always has SSE2 for moves and the calling convention; the x87
     # builds still do all arithmetic on the x87 unit.
-    if(isa STREQUAL "sse2")
+    if(isa STREQUAL "Sse2")
       set(flags -mfpmath=sse)
     else()
       set(flags -mfpmath=387)
@@ -115,7 +84,7 @@ function(gatecomp_platform_flags out platform)
   endif()
 endfunction()
 
-function(gatecomp_add_deliverable platform line target isa)
+function(gatecomp_add_deliverable platform line target isa tune)
   set(name gatecomp_${platform}_line${line}_${target})
   # Link order is load-time initialiser order: mono unit, stereo unit, then
   # (line 3) the string class, then the library entry function.
@@ -123,30 +92,21 @@ function(gatecomp_add_deliverable platform line target isa)
     ${CMAKE_SOURCE_DIR}/dsp/mono_entry.cpp
     ${CMAKE_SOURCE_DIR}/dsp/stereo_entry.cpp)
   # The export list: a linker version script on ELF, a .def file with
-  # ordinals on Windows.
-  if(platform STREQUAL "i686-windows")
-    set(exports ${CMAKE_SOURCE_DIR}/module/entry_points.def)
-  else()
-    set(exports ${CMAKE_SOURCE_DIR}/module/entry_points.map)
-  endif()
+  # ordinals on Windows (cmake/exports.cmake).
+  gatecomp_export_file(exports ${platform} ${line})
   if(line EQUAL 3)
     list(APPEND sources ${GATECOMP_STRING_SOURCES})
-    if(platform STREQUAL "i686-windows")
-      set(exports ${CMAKE_SOURCE_DIR}/module/line3.def)
-    else()
-      set(exports ${CMAKE_SOURCE_DIR}/module/line3.map)
-    endif()
   endif()
   list(APPEND sources ${CMAKE_SOURCE_DIR}/module/library_entry.cpp)
 
   add_library(${name} SHARED ${sources})
-  gatecomp_isa_flags(isa_flags ${platform} ${isa} ${target})
+  gatecomp_isa_flags(isa_flags ${platform} ${isa} ${tune})
   gatecomp_platform_flags(platform_flags ${platform})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
   target_compile_definitions(${name} PRIVATE
     GATECOMP_BUILDING_LIBRARY
     GATECOMP_RELEASE_LINE=${line}
-    GATECOMP_TARGET=${GATECOMP_PROFILE_TARGET_${target}})
+    GATECOMP_TARGET=${target})
   target_compile_options(${name} PRIVATE ${platform_flags} ${isa_flags} ${GATECOMP_COMMON_FLAGS})
   # The runtime is linked in, so a deliverable needs no C++ runtime library.
   target_link_options(${name} PRIVATE ${platform_flags} -static-libgcc -static-libstdc++ -Wl,--no-undefined)
@@ -166,12 +126,18 @@ function(gatecomp_add_deliverable platform line target isa)
   set_property(GLOBAL APPEND PROPERTY GATECOMP_DELIVERABLES_${platform} ${name})
 endfunction()
 
+# The test programs of a platform, as one target for building them all
+# (gatecomp_test_programs_<platform>; fuzz/run-ci.sh builds it).
+function(gatecomp_add_test_program exe platform)
+  if(NOT TARGET gatecomp_test_programs_${platform})
+    add_custom_target(gatecomp_test_programs_${platform})
+  endif()
+  add_dependencies(gatecomp_test_programs_${platform} ${exe})
+endfunction()
+
 function(gatecomp_add_platform platform)
-  foreach(row IN LISTS GATECOMP_MATRIX)
-    string(REGEX REPLACE " +" ";" fields "${row}")
-    list(GET fields 0 line)
-    list(GET fields 1 target)
-    list(GET fields 2 isa)
-    gatecomp_add_deliverable(${platform} ${line} ${target} ${isa})
+  foreach(build IN LISTS GATECOMP_BUILDS)
+    gatecomp_build_fields(${build} line target isa fp_mode tune)
+    gatecomp_add_deliverable(${platform} ${line} ${target} ${isa} ${tune})
   endforeach()
 endfunction()

@@ -80,7 +80,8 @@ host kit, pkg-config file and CMake package for writing hosts.")
 include(CPack)
 
 if(GATECOMP_BUILD_TESTS)
+  list(LENGTH GATECOMP_BUILDS build_count)
   add_test(NAME package.deb
     COMMAND ${CMAKE_SOURCE_DIR}/host/tests/package_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
-            ${GATECOMP_DIST_DIR} ${CMAKE_BINARY_DIR}/package-test ${PROJECT_VERSION})
+            ${GATECOMP_DIST_DIR} ${CMAKE_BINARY_DIR}/package-test ${PROJECT_VERSION} ${build_count})
 endif()

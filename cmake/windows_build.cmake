@@ -22,7 +22,7 @@ if(GATECOMP_BUILD_TESTS)
   set(wine_env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
   add_test(NAME i686-windows.processing
     COMMAND ${CMAKE_COMMAND} -E env ${wine_env} ${GATECOMP_WINE} ${windows_build}/tests/gatecomp_tests_i686-windows.exe)
-  foreach(target GENERIC_MULTI_CORE ATHLON ATHLON4 PENTIUM4 GENERIC)
+  foreach(target IN LISTS GATECOMP_TARGETS_OF_LINE_3)
     foreach(kind string string_host)
       string(REPLACE "_" "-" test ${kind})
       # The test program finds its deliverable through Wine's DLL search path.
@@ -36,7 +36,7 @@ if(GATECOMP_BUILD_TESTS)
   add_test(NAME i686-windows.imports
     COMMAND ${CMAKE_SOURCE_DIR}/tests/check_imports.sh ${GATECOMP_DIST_DIR}/i686-windows)
   add_test(NAME i686-windows.instructions
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/check_instructions.sh ${GATECOMP_DIST_DIR}/i686-windows)
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/check_instructions.sh ${GATECOMP_DIST_DIR}/i686-windows ${GATECOMP_BUILD_TABLE})
   add_test(NAME i686-windows.host_kit
     COMMAND ${CMAKE_COMMAND} -E env ${wine_env} ${GATECOMP_WINE} ${windows_build}/host/windows/gatecomp_host_kit_tests_i686-windows.exe)
   if(TARGET gatecomp_kit_setup_digest)

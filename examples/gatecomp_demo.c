@@ -12,9 +12,11 @@
  * generated take and the processed output as raw 32-bit float samples, so
  * that runs on different platforms can be compared bit for bit.
  *
- * The same source builds on Linux and on Windows; only the loading of the
- * library differs. On 32-bit x86 it is compiled for SSE2 arithmetic, so that
- * the take and the parameters come out the same on every platform.
+ * The host kit loads the deliverable and, from a directory, picks the build
+ * as it picks it for every host (gatecomp/host_kit_c.h). The same source
+ * builds on Linux and on Windows. On 32-bit x86 it is compiled for SSE2
+ * arithmetic, so that the take and the parameters come out the same on every
+ * platform.
  */
 #include <math.h>
 #include <stdio.h>
@@ -22,20 +24,10 @@
 #include <string.h>
 
 #include "gatecomp/gatecomp.h"
+#include "gatecomp/host_kit_c.h"
 
 #if defined(_WIN32)
 #include <windows.h>
-
-#define DEMO_SUFFIX ".dll"
-#define DEMO_SEPARATOR "\\"
-typedef HMODULE Library;
-
-static Library openLibrary(const char* path) { return LoadLibraryA(path); }
-static void* findEntryPoint(Library lib, const char* name) { return (void*)GetProcAddress(lib, name); }
-static void closeLibrary(Library lib) { FreeLibrary(lib); }
-static void printLoadError(const char* path) {
-    fprintf(stderr, "cannot load %s: error %lu\n", path, (unsigned long)GetLastError());
-}
 
 /* The kit's layout: the demo in bin\, the deliverables in
  * lib\gatecomp\i686-windows\line<N>\. */
@@ -48,17 +40,6 @@ static const char* defaultDirectory(void) {
     return dir;
 }
 #else
-#include <dlfcn.h>
-
-#define DEMO_SUFFIX ".so"
-#define DEMO_SEPARATOR "/"
-typedef void* Library;
-
-static Library openLibrary(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
-static void* findEntryPoint(Library lib, const char* name) { return dlsym(lib, name); }
-static void closeLibrary(Library lib) { dlclose(lib); }
-static void printLoadError(const char* path) { fprintf(stderr, "cannot load %s: %s\n", path, dlerror()); }
-
 static const char* defaultDirectory(void) { return GATECOMP_DEMO_DIST; }
 #endif
 
@@ -86,19 +67,6 @@ static void fillCurve(float* curve) {
         }
         curve[k] = (float)pow(10.0, -reduction / 20.0);
     }
-}
-
-/* The deliverable for this processor, relative to a platform directory. */
-static const char* suitedBuild(void) {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("sse2")) return "line3" DEMO_SEPARATOR "_ZV_PENTIUM4" DEMO_SUFFIX;
-    if (__builtin_cpu_supports("sse")) return "line2" DEMO_SEPARATOR "_ZV_ATHLON4" DEMO_SUFFIX;
-    return "line2" DEMO_SEPARATOR "_ZV_GENERIC" DEMO_SUFFIX;
-}
-
-static int endsWith(const char* text, const char* end) {
-    const size_t n = strlen(text), m = strlen(end);
-    return n >= m && strcmp(text + n - m, end) == 0;
 }
 
 static FILE* openRaw(const char* path) {
@@ -135,24 +103,14 @@ int main(int argc, char** argv) {
         }
     }
     if (!where) where = defaultDirectory();
-    static char chosen[4096];
-    const char* path = where;
-    if (!endsWith(where, DEMO_SUFFIX)) {
-        snprintf(chosen, sizeof chosen, "%s" DEMO_SEPARATOR "%s", where, suitedBuild());
-        path = chosen;
-    }
-
-    Library lib = openLibrary(path);
+    char error[512];
+    GateCompKitDeliverable* lib = gatecomp_kit_load(where, error, sizeof error);
     if (!lib) {
-        printLoadError(path);
+        fprintf(stderr, "%s\n", error);
         return 1;
     }
-    GateCompProcessFn process;
-    *(void**)&process = findEntryPoint(lib, "GuitarGateCompMproc");
-    if (!process) {
-        fprintf(stderr, "%s has no GuitarGateCompMproc\n", path);
-        return 1;
-    }
+    const char* path = gatecomp_kit_path(lib);
+    const GateCompProcessFn process = gatecomp_kit_mono(lib);
 
     static float curve[kCurveSize + 1];
     fillCurve(curve);
@@ -214,7 +172,7 @@ int main(int argc, char** argv) {
             outPeak = 0.0;
         }
     }
-    closeLibrary(lib);
+    gatecomp_kit_unload(lib);
     if (!written) fprintf(stderr, "cannot write the raw samples\n");
     const int closed = closeRaw(takeFile, takePath) & closeRaw(outputFile, outputPath);
     return written && closed ? 0 : 1;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
-#include "platform.h"
 
 namespace gcfuzz {
 
@@ -12,26 +12,31 @@ std::string deliverablesDirectory() {
     return fromEnvironment && *fromEnvironment ? fromEnvironment : GATECOMP_FUZZ_DELIVERABLES_DIR;
 }
 
+namespace {
+
+// The deliverables stay mapped for the life of the process.
+std::deque<gatecomp::kit::Deliverable>& keptLoaded() {
+    static std::deque<gatecomp::kit::Deliverable> libraries;
+    return libraries;
+}
+
+}  // namespace
+
 const std::vector<LoadedDeliverable>& loadedDeliverables() {
     static const std::vector<LoadedDeliverable> all = [] {
         std::vector<LoadedDeliverable> v;
         const std::string dir = deliverablesDirectory();
         for (const gctest::Deliverable& d : gctest::deliverables()) {
-            const std::string path =
-                dir + "/line" + std::to_string(d.line) + "/_ZV_" + d.target + gctest::kLibrarySuffix;
-            std::string error;
-            void* handle = gctest::openLibrary(path, error);
-            if (!handle) {
-                std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), error.c_str());
+            const std::string path = dir + "/line" + std::to_string(d.line) + "/_ZV_" + d.target +
+                                     gatecomp::kit::SharedLibrary::suffix();
+            try {
+                const gatecomp::kit::Deliverable& library =
+                    keptLoaded().emplace_back(gatecomp::kit::Deliverable::loadUnchecked(path));
+                v.push_back({&d, library.mono(), library.stereo()});
+            } catch (const gatecomp::kit::LoadError& e) {
+                std::fprintf(stderr, "%s\n", e.what());
                 std::exit(2);
             }
-            auto* mono = reinterpret_cast<GateCompProcessFn>(gctest::findSymbol(handle, "GuitarGateCompMproc"));
-            auto* stereo = reinterpret_cast<GateCompProcessFn>(gctest::findSymbol(handle, "GuitarGateCompSproc"));
-            if (!mono || !stereo) {
-                std::fprintf(stderr, "%s lacks an entry point\n", path.c_str());
-                std::exit(2);
-            }
-            v.push_back({&d, mono, stereo});
         }
         return v;
     }();

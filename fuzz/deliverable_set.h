@@ -1,4 +1,4 @@
-// The fifteen deliverables a fuzz target calls, loaded once from one
+// The deliverables a fuzz target calls (every build of the build matrix), loaded once from one
 // directory: the shipped ones of this platform, or instrumented copies built
 // from the same sources. GATECOMP_FUZZ_DELIVERABLES in the environment names
 // another directory of the same layout (line<N>/_ZV_<TARGET>.so).

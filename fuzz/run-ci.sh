@@ -20,18 +20,10 @@ build=$(cd "$build" && pwd)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGATECOMP_PLATFORMS=x86_64-linux -DGATECOMP_WINDOWS=OFF \
     -DGATECOMP_SANITIZE=ON -DGATECOMP_FUZZ=ON -DGATECOMP_FUZZ_SECONDS="$seconds" -DGATECOMP_DIST_DIR="$build/dist"
 
-# Only what these tests need: other tools of the checkout are not built
+# Only what these tests need (the test programs of x86_64-linux, which the
+# build lists as one target): other tools of the checkout are not built
 # against sanitized deliverables.
-targets="gatecomp_tests_x86_64-linux gatecomp_libfuzzer"
-for entry in mono stereo; do
-    targets="$targets gatecomp_fuzz_replay_${entry}_x86_64-linux"
-done
-for target in GENERIC_MULTI_CORE ATHLON ATHLON4 PENTIUM4 GENERIC; do
-    targets="$targets gatecomp_string_tests_x86_64-linux_$target gatecomp_fuzz_replay_string_x86_64-linux_$target"
-    targets="$targets gatecomp_string_host_tests_x86_64-linux_$target"
-done
-# shellcheck disable=SC2086
-cmake --build "$build" -j "$(nproc)" --target $targets
+cmake --build "$build" -j "$(nproc)" --target gatecomp_test_programs_x86_64-linux gatecomp_libfuzzer
 
 export UBSAN_OPTIONS=print_stacktrace=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -R '^(x86_64-linux|fuzz)\.'

@@ -1,138 +1,64 @@
-// Two LV2 plugins over the shipped processing: one channel, and a linked
-// stereo pair. Each instance loads the deliverable suited to this processor
-// from its bundle, owns one state block, and calls the entry point once per
-// run() block. Controls are in the host kit's units; when one changes, the
-// parameters and the gain curve are recomputed into storage allocated at
-// instantiation, so run() never allocates, locks or does I/O.
+// Two LV2 plugins over the host kit's plugin processor: one channel, and a
+// linked stereo pair. This file only speaks LV2: it connects the ports,
+// passes the control ports' values to the processor before each block, and
+// writes the processor's meters to the meter ports after it. The processor
+// loads the deliverable suited to this processor from the bundle and keeps
+// run() free of allocation, locks and system calls.
 #include <lv2/core/lv2.h>
 
 #include <array>
-#include <cmath>
-#include <memory>
-#include <new>
+#include <exception>
 #include <string>
-#include <vector>
 
-#include "controls.h"
-#include "gatecomp/host_kit.h"
+#include "gatecomp/plugin_processor.h"
+#include "ports.h"
 
 namespace {
 
 namespace kit = gatecomp::kit;
-
-constexpr const char* kMonoUri = "urn:gatecomp:lv2:mono";
-constexpr const char* kStereoUri = "urn:gatecomp:lv2:stereo";
-
-using gatecomp::lv2::kControlPorts;
-constexpr int kControls = static_cast<int>(gatecomp::lv2::kControlCount);
-
-enum Meter { InputPeak, EnvelopePeak, Gain, kMeters };
-
-// The setting a control port sets, limited to the range the host kit accepts.
-void apply(kit::Settings& s, kit::SettingsField field, float value) {
-    const auto set = [&](double& setting) {
-        const kit::FieldRange r = kit::rangeOf(field);
-        setting = std::isnan(value) ? setting : std::fmin(std::fmax(static_cast<double>(value), r.min), r.max);
-    };
-    using F = kit::SettingsField;
-    switch (field) {
-        case F::CompThreshold: set(s.compThresholdDb); break;
-        case F::CompRatio: set(s.compRatio); break;
-        case F::CompKnee: set(s.compKneeDb); break;
-        case F::CompAttack: set(s.compAttackMs); break;
-        case F::CompRelease: set(s.compReleaseMs); break;
-        case F::DetectorAttack: set(s.detectorAttackMs); break;
-        case F::DetectorRelease: set(s.detectorReleaseMs); break;
-        case F::GateThreshold: set(s.gateThresholdDb); break;
-        case F::GateFloor: set(s.gateFloorDb); break;
-        case F::GateOpen: set(s.gateOpenMs); break;
-        case F::GateClose: set(s.gateCloseMs); break;
-        case F::OutputGainSteps: {
-            double steps = s.outputGainSteps;
-            set(steps);
-            s.outputGainSteps = static_cast<int>(std::lround(steps));
-            break;
-        }
-        default: break;  // not a control port
-    }
-}
-
-float meterDb(double linear) { return static_cast<float>(std::fmax(kit::linearToDb(linear), -240.0)); }
+namespace lv2 = gatecomp::lv2;
 
 struct Instance {
-    Instance(bool stereoPair, double sampleRate, kit::Deliverable lib)
-        : pair(stereoPair), deliverable(std::move(lib)) {
-        settings.sampleRate = sampleRate;
-        curve.resize(kit::curveEntries(settings));
-        curvePointer = curve.data();
-    }
-
-    bool pair;
-    kit::Deliverable deliverable;
-    kit::Settings settings;
-    std::vector<float> curve;  // sized at instantiation; the curve size never changes
-    const float* curvePointer = nullptr;
-    GateCompParams params{};
-    GateCompState state{};
-    bool paramsValid = false;
-
+    kit::PluginProcessor processor;
+    std::uint32_t audioPorts;
     std::array<const float*, 2> in{};
     std::array<float*, 2> out{};
-    std::array<const float*, kControls> control{};
-    std::array<float*, kMeters> meter{};
-    std::array<float, kControls> applied{};  // the control values the parameters were made from
+    std::array<const float*, lv2::kControlPorts> control{};
+    std::array<float*, lv2::kMeterPorts> meter{};
+    std::array<float, lv2::kControlPorts> passed{};  // the control values last passed on
+    bool passedAny = false;
 
-    // Recomputes the parameters when a control has changed; allocates nothing.
-    void updateParams() {
-        bool changed = !paramsValid;
-        for (int c = 0; c < kControls; ++c) {
-            if (control[c] && *control[c] != applied[c]) changed = true;
+    // The control ports' values that changed since the last block, to the
+    // processor (which makes new parameters from them at the next run()).
+    void passControls() noexcept {
+        for (std::size_t c = 0; c < control.size(); ++c) {
+            if (!control[c] || (passedAny && *control[c] == passed[c])) continue;
+            passed[c] = *control[c];
+            processor.setControl(c, passed[c]);
         }
-        if (!changed) return;
-        for (int c = 0; c < kControls; ++c) {
-            if (!control[c]) continue;
-            applied[c] = *control[c];
-            apply(settings, kControlPorts[c].field, applied[c]);
-        }
-        paramsValid = kit::computeParams(settings, params, curve).ok();
-    }
-
-    void run(uint32_t frames) {
-        updateParams();
-        if (!paramsValid || frames == 0) return;
-        const ChannelBuffer inputs[2] = {{const_cast<float*>(in[0]), 1, SAMPLE_FORMAT_FLOAT32, 0, 0},
-                                         {const_cast<float*>(in[1]), 1, SAMPLE_FORMAT_FLOAT32, 0, 0}};
-        const ChannelBuffer outputs[2] = {{out[0], 1, SAMPLE_FORMAT_FLOAT32, 0, 0},
-                                          {out[1], 1, SAMPLE_FORMAT_FLOAT32, 0, 0}};
-        std::int32_t framesOut = 0;
-        const auto n = static_cast<std::int32_t>(frames);
-        if (pair) {
-            deliverable.stereo()(inputs, 2, n, outputs, 2, &framesOut, &params, &state, &curvePointer);
-        } else {
-            deliverable.mono()(inputs, 1, n, outputs, 1, &framesOut, &params, &state, &curvePointer);
-        }
-        const kit::MeterReading m = kit::readMeters(state);
-        if (meter[InputPeak]) *meter[InputPeak] = meterDb(m.inputPeak);
-        if (meter[EnvelopePeak]) *meter[EnvelopePeak] = meterDb(m.envelopePeak);
-        if (meter[Gain]) *meter[Gain] = meterDb(m.gainMeasured ? m.combinedGain : 1.0);
-        kit::resetMeters(state);
+        passedAny = true;
     }
 };
+
+const lv2::PluginInfo* pluginOf(const char* uri) {
+    for (const lv2::PluginInfo& plugin : lv2::kPlugins) {
+        if (std::string(uri) == plugin.uri) return &plugin;
+    }
+    return nullptr;
+}
 
 LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char* bundlePath,
                        const LV2_Feature* const*) {
     try {
+        const lv2::PluginInfo* plugin = pluginOf(descriptor->URI);
+        if (!plugin) return nullptr;
         // The bundle carries this platform's deliverables in deliverables/line<N>/.
         std::string dir(bundlePath);
         if (!dir.empty() && dir.back() != '/') dir += '/';
-        auto lib = kit::Deliverable::loadSuited(dir + "deliverables");
-        const bool pair = std::string(descriptor->URI) == kStereoUri;
-        auto* instance = new Instance(pair, rate, std::move(lib));
-        if (!kit::validate(instance->settings).ok()) {
-            delete instance;
-            return nullptr;
-        }
-        return instance;
+        const auto channels = plugin->linkedPair ? kit::Channels::LinkedPair : kit::Channels::Mono;
+        kit::PluginProcessor processor(channels, dir + "deliverables");
+        processor.activate(rate);
+        return new Instance{std::move(processor), static_cast<std::uint32_t>(plugin->audio.size())};
     } catch (const std::exception&) {
         return nullptr;  // no deliverable this processor can run, or a bad sample rate
     }
@@ -140,9 +66,8 @@ LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char
 
 void connectPort(LV2_Handle handle, uint32_t port, void* data) {
     auto* p = static_cast<Instance*>(handle);
-    const uint32_t audio = p->pair ? 4 : 2;
-    if (port < audio) {
-        const uint32_t channels = audio / 2;
+    if (port < p->audioPorts) {
+        const uint32_t channels = p->audioPorts / 2;
         if (port < channels) {
             p->in[port] = static_cast<const float*>(data);
         } else {
@@ -150,32 +75,42 @@ void connectPort(LV2_Handle handle, uint32_t port, void* data) {
         }
         return;
     }
-    port -= audio;
-    if (port < kControls) {
+    port -= p->audioPorts;
+    if (port < lv2::kControlPorts) {
         p->control[port] = static_cast<const float*>(data);
         return;
     }
-    port -= kControls;
-    if (port < kMeters) p->meter[port] = static_cast<float*>(data);
+    port -= lv2::kControlPorts;
+    if (port < lv2::kMeterPorts) p->meter[port] = static_cast<float*>(data);
 }
 
 void activate(LV2_Handle handle) {
     auto* p = static_cast<Instance*>(handle);
-    p->updateParams();
-    p->state = kit::initialState(p->params);
+    p->passControls();
+    p->processor.reset();
 }
 
-void run(LV2_Handle handle, uint32_t frames) { static_cast<Instance*>(handle)->run(frames); }
+void run(LV2_Handle handle, uint32_t frames) {
+    auto* p = static_cast<Instance*>(handle);
+    p->passControls();
+    p->processor.run(p->in.data(), p->out.data(), frames);
+    if (frames == 0) return;
+    const kit::MeterLevels m = p->processor.meters();
+    const float levels[lv2::kMeterPorts] = {m.inputPeakDb, m.envelopePeakDb, m.gainDb};
+    for (std::size_t i = 0; i < p->meter.size(); ++i) {
+        if (p->meter[i]) *p->meter[i] = levels[i];
+    }
+}
 
 void cleanup(LV2_Handle handle) { delete static_cast<Instance*>(handle); }
 
-const LV2_Descriptor kDescriptors[] = {
-    {kMonoUri, instantiate, connectPort, activate, run, nullptr, cleanup, nullptr},
-    {kStereoUri, instantiate, connectPort, activate, run, nullptr, cleanup, nullptr},
+constexpr LV2_Descriptor kDescriptors[] = {
+    {lv2::kPlugins[0].uri, instantiate, connectPort, activate, run, nullptr, cleanup, nullptr},
+    {lv2::kPlugins[1].uri, instantiate, connectPort, activate, run, nullptr, cleanup, nullptr},
 };
 
 }  // namespace
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
-    return index < 2 ? &kDescriptors[index] : nullptr;
+    return index < std::size(kDescriptors) ? &kDescriptors[index] : nullptr;
 }

@@ -1,16 +1,23 @@
-// The build matrix: one row per deliverable. A deliverable is named by its
-// release line and target; everything else that differs between builds is a
-// field of its row, and the processing code selects behaviour from those fields
-// with `if constexpr`.
+// The build profiles: one per deliverable, made from the rows of the build
+// matrix (module/builds.txt, as macro rows in the generated
+// module/build_table.h). A deliverable is named by its release line and
+// target; everything else that differs between builds is a field of its
+// profile, and the processing code selects behaviour from those fields with
+// `if constexpr`.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string_view>
+
+#include "module/build_table.h"
 
 namespace gatecomp {
 
-enum class Target { Generic, GenericMultiCore, Athlon, Athlon4, Pentium3, Pentium4, K6 };
+// The module targets, named as in the deliverables' file names.
+#define GATECOMP_TARGET_ENUMERATOR(target) target,
+enum class Target { GATECOMP_BUILD_TARGETS(GATECOMP_TARGET_ENUMERATOR) };
+#undef GATECOMP_TARGET_ENUMERATOR
 
 // x87: every floating-point operation on the x87 unit, no conditional moves, no
 //      SSE instruction.
@@ -106,20 +113,6 @@ inline constexpr NanOutcomes kLine1Athlon4Pentium3Nan{
     .stereoOneChannelDetectorFloat32 = DetectorNan::Silent,
 };
 
-// A deliverable's module name is "_ZV_" followed by the target.
-constexpr std::string_view targetName(Target t) {
-    switch (t) {
-        case Target::Generic: return "GENERIC";
-        case Target::GenericMultiCore: return "GENERIC_MULTI_CORE";
-        case Target::Athlon: return "ATHLON";
-        case Target::Athlon4: return "ATHLON4";
-        case Target::Pentium3: return "PENTIUM3";
-        case Target::Pentium4: return "PENTIUM4";
-        case Target::K6: return "K6";
-    }
-    return "";
-}
-
 // A structural type, so that the processing templates can take a profile as a
 // template argument.
 struct BuildProfile {
@@ -128,47 +121,36 @@ struct BuildProfile {
     InstructionSet isa;
     FpModePolicy fpMode;
     bool denormGuards;
-    bool stringClass;
     StereoGateCompare stereoGate;
     NanOutcomes nan;
 };
 
-using enum Target;
 using enum InstructionSet;
 using enum FpModePolicy;
 using enum StereoGateCompare;
 
-// clang-format off
-inline constexpr std::array<BuildProfile, 15> kBuildProfiles{{
-//  line  target            isa     policy          guards string stereo gate       NaN outcomes
-    {3, GenericMultiCore, Sse2,   FlushBoth,      false, true,  Envelope,         kStandardNan},
-    {3, Athlon,           Sse2,   Untouched,      true,  true,  TwiceGuardAtOnce, kStandardNan},
-    {3, Athlon4,          Sse2,   FlushOnly,      true,  true,  TwiceGuardAtOnce, kStandardNan},
-    {3, Pentium4,         Sse2,   FlushProbedDaz, true,  true,  TwiceGuardAtOnce, kStandardNan},
-    {3, Generic,          Sse2,   Untouched,      true,  true,  TwiceGuardAtOnce, kStandardNan},
-    {2, Pentium4,         Sse2,   FlushProbedDaz, true,  false, TwiceGuardAtOnce, kStandardNan},
-    {2, Athlon4,          X87Sse, FlushOnly,      true,  false, TwiceGuardAtOnce, kStandardNan},
-    {2, Generic,          X87,    Untouched,      true,  false, GuardTwice,       kStandardNan},
-    {2, Athlon,           X87,    Untouched,      true,  false, GuardTwice,       kStandardNan},
-    {2, GenericMultiCore, Sse2,   FlushBoth,      false, false, Envelope,         kStandardNan},
-    {1, Pentium4,         Sse2,   FlushProbedDaz, true,  false, GuardTwice,       kLine1Pentium4Nan},
-    {1, Generic,          X87,    Untouched,      true,  false, GuardTwice,       kLine1GenericNan},
-    {1, K6,               X87,    Untouched,      true,  false, GuardTwice,       kLine1K6Nan},
-    {1, Athlon4,          X87Sse, FlushOnly,      true,  false, GuardTwice,       kLine1Athlon4Pentium3Nan},
-    {1, Pentium3,         X87Sse, FlushOnly,      true,  false, GuardTwice,       kLine1Athlon4Pentium3Nan},
-}};
-// clang-format on
+#define GATECOMP_PROFILE_ROW(line, target, isa, fpMode, guards, stereo, nan)                                 \
+    BuildProfile{line, Target::target, InstructionSet::isa, FpModePolicy::fpMode, guards, StereoGateCompare::stereo, \
+                 nan},
+inline constexpr std::array kBuildProfiles{GATECOMP_BUILD_ROWS(GATECOMP_PROFILE_ROW)};
+#undef GATECOMP_PROFILE_ROW
 
-// Never defined: reaching it in constant evaluation makes an unknown
-// deliverable a build error.
-void noSuchDeliverable();
-
-constexpr const BuildProfile& profileFor(int releaseLine, Target target) {
-    for (const BuildProfile& p : kBuildProfiles) {
-        if (p.releaseLine == releaseLine && p.target == target) return p;
+// Where the profile of a build lies in kBuildProfiles; kBuildProfiles.size()
+// when the table has none.
+constexpr std::size_t profileIndex(int releaseLine, Target target) {
+    for (std::size_t i = 0; i < kBuildProfiles.size(); ++i) {
+        if (kBuildProfiles[i].releaseLine == releaseLine && kBuildProfiles[i].target == target) return i;
     }
-    noSuchDeliverable();
-    return kBuildProfiles[0];
+    return kBuildProfiles.size();
 }
+
+// Every build is named once.
+constexpr bool eachBuildOnce() {
+    for (const BuildProfile& p : kBuildProfiles) {
+        if (&kBuildProfiles[profileIndex(p.releaseLine, p.target)] != &p) return false;
+    }
+    return true;
+}
+static_assert(eachBuildOnce(), "module/builds.txt names a build twice");
 
 }  // namespace gatecomp

@@ -11,7 +11,16 @@
 
 namespace gatecomp {
 
-inline constexpr BuildProfile kThisBuild = profileFor(GATECOMP_RELEASE_LINE, Target::GATECOMP_TARGET);
+#define GATECOMP_TEXT(x) #x
+#define GATECOMP_EXPANDED_TEXT(x) GATECOMP_TEXT(x)
+static_assert(profileIndex(GATECOMP_RELEASE_LINE, Target::GATECOMP_TARGET) < kBuildProfiles.size(),
+              "module/builds.txt has no row for line " GATECOMP_EXPANDED_TEXT(
+                  GATECOMP_RELEASE_LINE) " " GATECOMP_EXPANDED_TEXT(GATECOMP_TARGET));
+#undef GATECOMP_EXPANDED_TEXT
+#undef GATECOMP_TEXT
+
+inline constexpr BuildProfile kThisBuild =
+    kBuildProfiles[profileIndex(GATECOMP_RELEASE_LINE, Target::GATECOMP_TARGET) % kBuildProfiles.size()];
 
 #if defined(__SSE2_MATH__)
 inline constexpr bool kCompiledForSse2 = true;

@@ -21,7 +21,6 @@
 #include "digest.h"
 #include "deliverables.h"
 #include "fp_registers.h"
-#include "platform.h"
 
 namespace {
 
@@ -57,12 +56,10 @@ std::vector<Subject> subjects(const std::string& only, bool force) {
         if (!listed(only, nameOf(d))) continue;
         Subject s{nameOf(d), d.isa != gctest::Isa::Sse2, {nullptr, nullptr}, force ? "" : skipReason(d)};
         if (s.skipped.empty()) {
-            std::string error;
-            void* handle = gctest::openLibrary(d.path(), error);
-            if (!handle) throw std::runtime_error("cannot load " + d.path() + ": " + error);
-            s.entries.mono = reinterpret_cast<GateCompProcessFn>(gctest::findSymbol(handle, "GuitarGateCompMproc"));
-            s.entries.stereo = reinterpret_cast<GateCompProcessFn>(gctest::findSymbol(handle, "GuitarGateCompSproc"));
-            if (!s.entries.mono || !s.entries.stereo) throw std::runtime_error(d.path() + " lacks an entry point");
+            // Kept loaded for the life of the program.
+            const gctest::Loaded& library = gctest::loaded(d);
+            s.entries.mono = library.mono;
+            s.entries.stereo = library.stereo;
         }
         out.push_back(s);
     }

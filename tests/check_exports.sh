@@ -1,35 +1,49 @@
 #!/bin/sh
 # Every deliverable of a platform exports exactly its release line's names:
 # on ELF the dynamic symbols, on Windows the export table's names with their
-# ordinals. Release line 3's list is module/line3_exports.txt (lines
-# "ordinal | entity | symbol", one symbol per entity); the list itself must
-# give ordinals 1 to 63 in order, the entry points at 62 and 63.
+# ordinals. The names and their order come from module/exports.txt (lines
+# "release lines | function or data | symbol | what it is"; the ordinals of a
+# line are the places of its symbols in the list); the list itself must give
+# release lines 1 and 2 exactly the two entry points, at 1 and 2, and release
+# line 3 exactly 63 names, the entry points at 62 and 63.
 # Each deliverable also depends on no other library than the platform's C
 # library (release line 3 on ELF) or the DLLs every Windows has.
 # usage: check_exports.sh DIST_PLATFORM_DIR MODULE_DIR
 dist=$1
 module=$2
+list=$module/exports.txt
 failed=0
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# "ordinal symbol" lines of release line 3, in list order.
-grep -v -e '^#' -e '^$' "$module/line3_exports.txt" |
-    awk -F' [|] ' '{ print $1 " " (NF == 3 ? $3 : "(line has " NF " fields)") }' > "$tmp/line3"
-awk -v list="$module/line3_exports.txt" '
-    $1 != NR { print "FAIL " list ": ordinal " $1 " on line " NR " of the exports"; bad = 1 }
-    NF != 2 { print "FAIL " list ": ordinal " $1 " is not one symbol: " $0; bad = 1 }
-    END {
-        if (NR != 63) { print "FAIL " list ": " NR " exports, not 63"; bad = 1 }
-        exit bad }' "$tmp/line3" || failed=$((failed + 1))
-awk '$1 == 62 && $2 == "GuitarGateCompMproc" { m = 1 } $1 == 63 && $2 == "GuitarGateCompSproc" { s = 1 }
-     END { exit !(m && s) }' "$tmp/line3" ||
-    { echo "FAIL the entry points are not at ordinals 62 and 63 of the line 3 list"; failed=$((failed + 1)); }
+# "ordinal symbol" lines of each release line, in list order.
+for line in 1 2 3; do
+    grep -v -e '^#' -e '^$' "$list" |
+        awk -F' [|] ' -v line="$line" -v list="$list" '
+            NF != 4 { print "FAIL " list ": not 4 fields: " $0 > "/dev/stderr"; exit 1 }
+            { n = split($1, lines, " "); for (i = 1; i <= n; i++) if (lines[i] == line) print ++ordinal " " $3 }' \
+        > "$tmp/line$line" || failed=$((failed + 1))
+done
+# The counts and places of the release lines' exports, as the test's own check.
+check_line() {  # line count: the entry points at count - 1 and count
+    awk -v count="$2" -v list="$list" -v line="$1" '
+        NF != 2 { print "FAIL " list ": release line " line ", ordinal " $1 " is not one symbol: " $0; bad = 1 }
+        $1 == count - 1 && $2 == "GuitarGateCompMproc" { m = 1 }
+        $1 == count && $2 == "GuitarGateCompSproc" { s = 1 }
+        END {
+            if (NR != count) { print "FAIL " list ": release line " line " has " NR " exports, not " count; bad = 1 }
+            if (!(m && s)) { print "FAIL " list ": the entry points of release line " line " are not at " count - 1 " and " count; bad = 1 }
+            exit bad }' "$tmp/line$1" || failed=$((failed + 1))
+}
+check_line 1 2
+check_line 2 2
+check_line 3 63
 
 expected_pe() {  # lib: "ordinal name" lines
     case $1 in
-        */line3/*) sort "$tmp/line3" ;;
-        *) printf '1 GuitarGateCompMproc\n2 GuitarGateCompSproc\n' ;;
+        */line1/*) sort "$tmp/line1" ;;
+        */line2/*) sort "$tmp/line2" ;;
+        *) sort "$tmp/line3" ;;
     esac
 }
 expected_elf() {  # lib: names

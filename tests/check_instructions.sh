@@ -4,25 +4,29 @@
 #    moves or P6 x87 compares there), no SSE arithmetic or compare on x86-64;
 #  - x87 + SSE builds: no double-precision SSE arithmetic;
 #  - SSE2 builds: no x87 arithmetic;
-#  - builds that leave the SSE control/status register untouched (line 2 and 1
-#    GENERIC, ATHLON, K6 and line 3 ATHLON, GENERIC) never read or write it.
-# usage: check_instructions.sh DIST_PLATFORM_DIR
+#  - builds that leave the SSE control/status register untouched (fpMode
+#    Untouched) never read or write it.
+# The instruction set and fpMode of each build come from the build matrix.
+# usage: check_instructions.sh DIST_PLATFORM_DIR BUILD_TABLE
 dist=$1
+table=$2
 platform=$(basename "$dist")
 failed=0
 
+column_of() {  # line target column: a column of the build's row (3 isa, 4 fpMode)
+    sed 's/#.*//' "$table" | awk -v line="$1" -v target="$2" -v column="$3" \
+        'NF >= 4 && $1 == line && $2 == target { print $column }'
+}
 isa_of() {  # line target
-    case "$1 $2" in
-        "2 ATHLON4"|"1 ATHLON4"|"1 PENTIUM3") echo x87sse ;;
-        "2 GENERIC"|"2 ATHLON"|"1 GENERIC"|"1 K6") echo x87 ;;
-        *) echo sse2 ;;
+    case "$(column_of "$1" "$2" 3)" in
+        X87Sse) echo x87sse ;;
+        X87) echo x87 ;;
+        Sse2) echo sse2 ;;
+        *) echo unknown ;;
     esac
 }
 untouched() {
-    case "$1 $2" in
-        "3 ATHLON"|"3 GENERIC"|"2 GENERIC"|"2 ATHLON"|"1 GENERIC"|"1 K6") return 0 ;;
-        *) return 1 ;;
-    esac
+    [ "$(column_of "$1" "$2" 4)" = Untouched ]
 }
 
 # Instructions of the whole file, or with "ours" only those of the library's
@@ -72,6 +76,8 @@ for lib in "$dist"/line*/_ZV_*.so "$dist"/line*/_ZV_*.dll; do
         sse2) scope=
               [ "$platform" = i686-windows ] && scope=ours
               forbid "$lib" "x87 arithmetic" "$x87_arith" $scope ;;
+        *) echo "FAIL $lib: no row in $table"
+           failed=$((failed + 1)) ;;
     esac
     if untouched "$line" "$target"; then
         forbid "$lib" "SSE control/status register access" '^(ldmxcsr|stmxcsr|fxsave|fxrstor|vldmxcsr|vstmxcsr)'

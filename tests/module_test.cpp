@@ -11,7 +11,7 @@ namespace {
 
 std::string copyPath(const Deliverable& d) {
     return (std::filesystem::temp_directory_path() /
-            ("gatecomp_test_" + std::to_string(processId()) + "_" + d.name() + kLibrarySuffix))
+            ("gatecomp_test_" + std::to_string(processId()) + "_" + d.name() + gatecomp::kit::SharedLibrary::suffix()))
         .string();
 }
 
@@ -98,10 +98,10 @@ TEST_P(Module, EntryPointsByOrdinal) {
     const Deliverable& d = *GetParam();
     const Loaded& l = loaded(d);
     const unsigned first = d.line == 3 ? 62 : 1;
-    void* mono = findOrdinal(l.handle, first);
+    void* mono = l.library->library().ordinal(first);
     if (!mono) GTEST_SKIP() << "this platform has no export ordinals";
     EXPECT_EQ(mono, reinterpret_cast<void*>(l.mono));
-    EXPECT_EQ(findOrdinal(l.handle, first + 1), reinterpret_cast<void*>(l.stereo));
+    EXPECT_EQ(l.library->library().ordinal(first + 1), reinterpret_cast<void*>(l.stereo));
     Rig s = Rig::unity();
     EXPECT_EQ(runOne(reinterpret_cast<GateCompProcessFn>(mono), s, std::vector<std::int16_t>{1000})[0], 999);
 }

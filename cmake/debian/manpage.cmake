@@ -1,6 +1,8 @@
 # Writes the gatecomp(1) manual page from the tool's own help texts, so that
-# the page never disagrees with the tool: the overview of `gatecomp --help`,
-# then the help of every command it lists.
+# the page never disagrees with the tool: the overview of `gatecomp --help`
+# (its "examples:" and "exit status:" parts as the sections EXAMPLES and
+# EXIT STATUS), then the help of every command it lists (the text that
+# `gatecomp help COMMAND` prints), and SEE ALSO.
 #
 # usage: cmake -DGATECOMP=TOOL -DVERSION=X.Y.Z -DOUT=gatecomp.1 -P manpage.cmake
 
@@ -27,7 +29,21 @@ if(NOT commands)
   message(FATAL_ERROR "no commands in gatecomp --help")
 endif()
 
-as_roff(page_overview "${overview}")
+# "examples:" and "exit status:": indented lines up to the next blank line.
+function(take_part out name text)
+  string(REGEX MATCH "\n${name}:\n(([ ][^\n]*\n)+)" part "${text}")
+  if(NOT part)
+    message(FATAL_ERROR "no '${name}:' in gatecomp --help")
+  endif()
+  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+take_part(examples "examples" "${overview}")
+take_part(exit_status "exit status" "${overview}")
+string(REGEX REPLACE "\nexamples:\n.*" "\n" description "${overview}")
+
+as_roff(page_overview "${description}")
+as_roff(page_examples "${examples}")
+as_roff(page_exit_status "${exit_status}")
 set(page ".TH GATECOMP 1 \"\" \"gatecomp ${VERSION}\" \"User Commands\"
 .SH NAME
 gatecomp \\- guitar noise gate and compressor for audio files
@@ -44,4 +60,15 @@ foreach(command IN LISTS commands)
   as_roff(text "${help}")
   string(APPEND page ".SS \"gatecomp ${command}\"\n${text}")
 endforeach()
+string(APPEND page ".SH EXIT STATUS\n${page_exit_status}.SH EXAMPLES\n${page_examples}.SH SEE ALSO
+.BR sox (1),
+.BR ffmpeg (1),
+.BR sndfile-info (1),
+.BR lv2apply (1),
+.BR jalv (1)
+.PP
+.B gatecomp help
+.I COMMAND
+prints the text of COMMAND above.
+")
 file(WRITE ${OUT} "${page}")

@@ -1,4 +1,4 @@
-// gatecomp builds: the fifteen deliverables of this platform, whether their
+// gatecomp builds: the deliverables of this platform, whether their
 // files are there, which this processor can run, and which is the default.
 #include <sys/stat.h>
 

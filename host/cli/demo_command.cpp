@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "deliverable_choice.h"
 #include "guitar_take.h"
+#include "interrupt.h"
 #include "pending_file.h"
 #include "process_job.h"
 #include "settings_options.h"
@@ -34,10 +35,12 @@ std::string withoutExtension(const std::string& path) {
     return path.substr(0, dot);
 }
 
+// The take as a float WAV file: the input of the run, whatever its output.
 void writeTake(const std::string& path) {
     const std::vector<float> take = guitarTake();
     PendingFile file(path);
-    OutputAudio out(file.fd(), path, containerOf(path), SamplePath::Float32, 1, kTakeSampleRate);
+    const int format = outputFormatFor(SF_FORMAT_WAV | SF_FORMAT_FLOAT, SF_FORMAT_WAV, 0, 1, kTakeSampleRate);
+    OutputAudio out(file.fd(), path, format, SamplePath::Float32, 1, kTakeSampleRate, false);
     out.write(take.data(), static_cast<sf_count_t>(take.size()));
     out.finish();
     file.commit();
@@ -56,16 +59,17 @@ int demoCommand(std::span<const std::string> argv) {
 
     ProcessJob job;
     job.output = files.empty() ? kDefaultOutput : files[0];
-    containerOf(job.output);
     job.input = withoutExtension(job.output) + "-input.wav";
     job.plot = withoutExtension(job.output) + ".png";
     job.settings = settingsFromArguments(args);
     readRunOptions(args, job);
+    checkJob(job);
     // Resolve the deliverable before anything is written.
-    chooseDeliverable(args);
+    const kit::Deliverable deliverable = chooseDeliverable(args);
 
+    catchInterrupts();
     writeTake(job.input);
-    runProcessJob(job, args);
+    printOutcome(job, runProcessJob(job, deliverable));
     if (!job.quiet) {
         std::printf("\nlisten to %s (before) and %s (after); the plot is %s\n", job.input.c_str(),
                     job.output.c_str(), job.plot.c_str());

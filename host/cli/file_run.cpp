@@ -1,11 +1,15 @@
 #include "file_run.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "block_processor.h"
+#include "chunk_queue.h"
 #include "cli_error.h"
 #include "interrupt.h"
 #include "progress_bar.h"
@@ -16,15 +20,36 @@ namespace gatecomp::cli {
 namespace {
 
 constexpr double kGateClosedBelow = 0.5;  // -6 dB
+// Frames read and written per libsndfile call: a whole number of blocks, at
+// least this many.
+constexpr std::int64_t kChunkFrames = 65536;
+// Chunks in flight between the reading, processing and writing threads.
+constexpr int kChunks = 4;
 
-double magnitude(std::int16_t s) { return std::fabs(static_cast<double>(s)) / 32768.0; }
-double magnitude(float s) { return std::fabs(static_cast<double>(s)); }
-
-template <class Sample>
-double peakOf(const std::vector<Sample>& samples, std::size_t count) {
-    double peak = 0.0;
-    for (std::size_t i = 0; i < count; ++i) peak = std::max(peak, magnitude(samples[i]));
+// The peak of a block, linear (full scale 1). Eight running maxima let the
+// compiler keep them in vector registers; NaN samples are passed over.
+double peakOf(const float* samples, std::size_t count) {
+    float lanes[8] = {};
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        for (int k = 0; k < 8; ++k) {
+            const float m = std::fabs(samples[i + k]);
+            lanes[k] = lanes[k] < m ? m : lanes[k];
+        }
+    }
+    for (; i < count; ++i) {
+        const float m = std::fabs(samples[i]);
+        lanes[0] = lanes[0] < m ? m : lanes[0];
+    }
+    float peak = 0.0f;
+    for (const float lane : lanes) peak = peak < lane ? lane : peak;
     return peak;
+}
+
+double peakOf(const std::int16_t* samples, std::size_t count) {
+    int peak = 0;
+    for (std::size_t i = 0; i < count; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    return static_cast<double>(peak) / 32768.0;
 }
 
 template <class Sample>
@@ -39,40 +64,98 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
     const double multiplier = kit::outputGain(setup.params.outputShift);
     ProgressBar progress(input.frames(), input.sampleRate(), options.progress);
 
-    std::vector<Sample> in(static_cast<std::size_t>(options.blockFrames) * channels), out(in.size());
+    const std::int64_t block = options.blockFrames;
+    const std::int64_t chunkFrames = std::max<std::int64_t>(1, kChunkFrames / block) * block;
+    const std::size_t chunkSamples = static_cast<std::size_t>(chunkFrames) * channels;
+    struct Chunk {
+        std::vector<Sample> in, out;
+        std::int64_t frames = 0;
+    };
+    std::vector<Chunk> chunks(kChunks);
+    ChunkQueue<Chunk*> empty, filled, processed;
+    for (Chunk& c : chunks) {
+        c.in.resize(chunkSamples);
+        c.out.resize(chunkSamples);
+        empty.push(&c);
+    }
+    std::atomic<bool> stop{false};
+    std::exception_ptr readError, writeError;
+
+    // Reading and writing run beside the processing, each on its own thread.
+    std::thread reader([&] {
+        try {
+            while (auto c = empty.pop()) {
+                if (stop) break;
+                (*c)->frames = input.read((*c)->in.data(), chunkFrames);
+                if ((*c)->frames == 0) break;
+                filled.push(*c);
+            }
+        } catch (...) {
+            readError = std::current_exception();
+        }
+        filled.close();
+    });
+    std::thread writer([&] {
+        try {
+            while (auto c = processed.pop()) {
+                if (!stop) output.write((*c)->out.data(), (*c)->frames);
+                empty.push(*c);
+            }
+        } catch (...) {
+            writeError = std::current_exception();
+            stop = true;
+            empty.close();
+        }
+    });
+
     RunReport report;
     std::int64_t blocks = 0, closedBlocks = 0;
-    for (;;) {
-        if (interruptRequested()) throw CliError("interrupted; nothing was written", kExitInterrupted);
-        const std::int32_t frames = static_cast<std::int32_t>(input.read(in.data(), options.blockFrames));
-        if (frames == 0) break;
-        if constexpr (std::is_same_v<Sample, std::int16_t>) {
-            if (wrapCheck) wrapCheck->countBlock(processor, in.data(), frames);
+    bool interrupted = false;
+    while (auto c = filled.pop()) {
+        if (stop) break;
+        if (interruptRequested()) {
+            interrupted = true;
+            break;
         }
-        processor.process(in.data(), out.data(), frames);
-        output.write(out.data(), frames);
+        const std::int64_t got = (*c)->frames;
+        for (std::int64_t at = 0; at < got; at += block) {
+            const auto frames = static_cast<std::int32_t>(std::min(block, got - at));
+            const std::size_t offset = static_cast<std::size_t>(at) * channels;
+            const Sample* blockIn = (*c)->in.data() + offset;
+            Sample* blockOut = (*c)->out.data() + offset;
+            if constexpr (std::is_same_v<Sample, std::int16_t>) {
+                if (wrapCheck) wrapCheck->countBlock(processor, blockIn, frames);
+            }
+            processor.process(blockIn, blockOut, frames);
 
-        const std::size_t samples = static_cast<std::size_t>(frames) * channels;
-        const GateCompState& state = processor.state();
-        const double inPeak = peakOf(in, samples), outPeak = peakOf(out, samples);
-        const double applied = std::max(1e-7, multiplier * state.compGain * state.gateGain);
-        history.add(report.frames, frames, inPeak, outPeak, applied, state.compGain, state.gateGain);
-        report.inputPeak = std::max(report.inputPeak, inPeak);
-        report.outputPeak = std::max(report.outputPeak, outPeak);
-        report.lowestCompGain = std::min(report.lowestCompGain, static_cast<double>(state.compGain));
-        if (state.gateGain < kGateClosedBelow) ++closedBlocks;
-        if (output.limitsToFullScale()) {
-            report.limited += std::count_if(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(samples),
-                                            [](Sample s) { return magnitude(s) > 1.0; });
+            const std::size_t samples = static_cast<std::size_t>(frames) * channels;
+            const GateCompState& state = processor.state();
+            const double inPeak = peakOf(blockIn, samples), outPeak = peakOf(blockOut, samples);
+            const double applied = std::max(1e-7, multiplier * state.compGain * state.gateGain);
+            history.add(report.frames, frames, inPeak, outPeak, applied, state.compGain, state.gateGain);
+            report.inputPeak = std::max(report.inputPeak, inPeak);
+            report.outputPeak = std::max(report.outputPeak, outPeak);
+            report.lowestCompGain = std::min(report.lowestCompGain, static_cast<double>(state.compGain));
+            if (state.gateGain < kGateClosedBelow) ++closedBlocks;
+            ++blocks;
+            report.frames += frames;
         }
-        ++blocks;
-        report.frames += frames;
+        processed.push(*c);
         progress.update(report.frames);
     }
+    if (interrupted) stop = true;
+    empty.close();
+    processed.close();
+    reader.join();
+    writer.join();
+    if (readError) std::rethrow_exception(readError);
+    if (writeError) std::rethrow_exception(writeError);
+    if (interrupted) throw CliError("interrupted; nothing was written", kExitInterrupted);
     progress.finish();
     report.meters = kit::readMeters(processor.state());
     report.gateClosedShare = blocks > 0 ? static_cast<double>(closedBlocks) / static_cast<double>(blocks) : 0.0;
     report.wrapped = wrapCheck ? wrapCheck->wrapped() : 0;
+    report.clipped = output.clipped();
     return report;
 }
 

@@ -1,6 +1,7 @@
-// Running a whole input file through a deliverable into an output file, block
-// by block, with the progress bar, the level history for the plot and the
-// figures of the closing summary.
+// Running a whole input file through a deliverable into an output file: read
+// and written in chunks of many blocks, on a thread each beside the one that
+// calls the library (once per block of --block frames, in order), with the progress bar, the level history for the plot and
+// the figures of the closing summary.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,7 @@ struct RunReport {
     double lowestCompGain = 1.0;  // at the ends of the blocks
     double gateClosedShare = 0.0; // share of blocks ending with the gate below -6 dB
     std::int64_t wrapped = 0;     // 16-bit output samples that passed full scale
-    std::int64_t limited = 0;     // float samples limited to full scale by an integer output
+    std::int64_t clipped = 0;     // samples clipped to full scale by a reduction of the bit depth
 };
 
 // Throws RunError for read and write failures, CliError (exit 130) when

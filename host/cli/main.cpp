@@ -19,12 +19,24 @@ void printUsage(std::FILE* to) {
                  "usage: gatecomp COMMAND [options]\n\n"
                  "commands:\n"
                  "  demo [OUT.wav]        process a built-in guitar take and draw a plot\n"
-                 "  process IN OUT        process an audio file (WAV, FLAC, AIFF; mono or a linked pair)\n"
+                 "  process IN OUT        process an audio file (WAV, FLAC, AIFF, MP3, Ogg and more; mono or a\n"
+                 "                        linked pair); process IN... -o DIR for many files at once\n"
                  "  curve                 print the transfer curve of the settings\n"
                  "  builds                list the deliverables and which this processor runs\n"
                  "  presets               list the presets that --preset NAME takes\n"
                  "  selftest              check the deliverables this processor runs against the reference digests\n\n"
-                 "gatecomp COMMAND --help shows the options of a command.\n");
+                 "gatecomp COMMAND --help (or gatecomp help COMMAND) shows the options of a command.\n\n"
+                 "examples:\n"
+                 "  a take:      gatecomp process take.wav take-out.wav --plot take.png\n"
+                 "  a batch:     gatecomp process takes/ -o processed/ -j 8\n"
+                 "  a pipe:      sox in.flac -t wav - | gatecomp process - - --format flac > out.flac\n"
+                 "  a preset:    gatecomp process riff.wav riff-out.wav --preset tight-gate --gate-threshold -45\n"
+                 "  16-bit out:  gatecomp process mix.wav mix-16.wav --bits 16   (TPDF dither; --no-dither rounds)\n\n"
+                 "exit status:\n"
+                 "  0    every output was written\n"
+                 "  1    a file could not be read, processed or written (in a batch: any of them)\n"
+                 "  2    the arguments are wrong (unknown option, bad value, an option given twice)\n"
+                 "  130  interrupted (Ctrl-C); nothing of an unfinished file is left\n");
 }
 
 int dispatch(const std::string& command, std::span<const std::string> rest) {

@@ -13,6 +13,7 @@
 
 #include "cli_error.h"
 #include "plot_axes.h"
+#include "settings_options.h"
 #include "transfer_curve.h"
 
 namespace gatecomp::cli {
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kWidth = 1500, kHeight = 900;
 constexpr double kFloorDb = -96.0;  // bottom of the level scales
+constexpr double kLineUpToSecondsPerColumn = 0.05;
 
 const Color kInputColor{0.62, 0.62, 0.62};
 const Color kOutputColor{0.10, 0.36, 0.80};
@@ -34,26 +36,36 @@ double dbOr(double linear, double floorDb) { return linear > 0.0 ? std::max(kit:
 
 double roundUp(double value, double step) { return std::ceil(value / step) * step; }
 
+// The time axis of the stretch shown, and the middle of each bin on it.
+Range timeRange(const LevelHistory& h) { return {h.startSeconds(), std::max(h.endSeconds(), h.startSeconds() + 1e-3)}; }
+
+double binTime(const LevelHistory& h, std::size_t i) {
+    return h.startSeconds() + (static_cast<double>(i) + 0.5) * h.secondsPerBin();
+}
+
 void drawLevels(cairo_t* cr, Rect area, const PlotInput& in) {
     const auto& bins = in.history->bins();
     double peak = 0.0;
     for (const LevelBin& b : bins) peak = std::max({peak, b.inputPeak, b.outputPeak});
     const double top = std::max(6.0, roundUp(dbOr(peak, kFloorDb) + 3.0, 6.0));
-    const double seconds = std::max(in.history->seconds(), 1e-3);
-    Axes axes(cr, area, {0.0, seconds}, {kFloorDb, top});
-    axes.drawFrame("Level", "time (s)", "peak level (dBFS)");
+    Axes axes(cr, area, timeRange(*in.history), {kFloorDb, top});
+    axes.drawFrame("Level", "time (s)", "block peak level (dBFS)");
 
-    std::vector<double> t, input, output;
+    // Per pixel column, the range of the block peaks in it.
+    std::vector<double> t, inLow, inHigh, outLow, outHigh;
     for (std::size_t i = 0; i < bins.size(); ++i) {
-        t.push_back((static_cast<double>(i) + 0.5) * in.history->secondsPerBin());
-        input.push_back(dbOr(bins[i].inputPeak, kFloorDb - 1.0));
-        output.push_back(dbOr(bins[i].outputPeak, kFloorDb - 1.0));
+        if (!bins[i].filled) continue;
+        t.push_back(binTime(*in.history, i));
+        inLow.push_back(dbOr(bins[i].inputLow, kFloorDb - 1.0));
+        inHigh.push_back(dbOr(bins[i].inputPeak, kFloorDb - 1.0));
+        outLow.push_back(dbOr(bins[i].outputLow, kFloorDb - 1.0));
+        outHigh.push_back(dbOr(bins[i].outputPeak, kFloorDb - 1.0));
     }
-    axes.polyline(t, input, kInputColor, 1.4);
-    axes.polyline(t, output, kOutputColor, 1.4);
+    axes.band(t, inLow, inHigh, kInputColor, 0.75);
+    axes.band(t, outLow, outHigh, kOutputColor, 0.7);
     axes.horizontal(in.settings.compThresholdDb, kCompColor, "compressor threshold");
     axes.horizontal(in.settings.gateThresholdDb, kGateColor, "gate threshold");
-    axes.legend({{"input", kInputColor, false}, {"output", kOutputColor, false}});
+    axes.legend({{"input", kInputColor, false}, {"output", kOutputColor, false}}, Axes::LegendPlace::Above);
 }
 
 void drawGains(cairo_t* cr, Rect area, const PlotInput& in) {
@@ -65,25 +77,30 @@ void drawGains(cairo_t* cr, Rect area, const PlotInput& in) {
     }
     const double bottom = std::max(-150.0, -roundUp(-lowest + 6.0, 12.0));
     const double top = roundUp(std::max(outputDb, 0.0) + 6.0, 6.0);
-    const double seconds = std::max(in.history->seconds(), 1e-3);
-    Axes axes(cr, area, {0.0, seconds}, {bottom, top});
+    Axes axes(cr, area, timeRange(*in.history), {bottom, top});
     axes.drawFrame("Gain applied", "time (s)", "gain (dB)");
 
-    std::vector<double> t, applied, comp, gate;
+    std::vector<double> t, applied, appliedHigh, comp, compHigh, gate, gateHigh;
     for (std::size_t i = 0; i < bins.size(); ++i) {
         if (!bins[i].filled) continue;
-        t.push_back((static_cast<double>(i) + 0.5) * in.history->secondsPerBin());
+        t.push_back(binTime(*in.history, i));
         applied.push_back(dbOr(bins[i].appliedGain, bottom - 1.0));
+        appliedHigh.push_back(dbOr(bins[i].appliedHigh, bottom - 1.0));
         comp.push_back(dbOr(bins[i].compGain, bottom - 1.0));
+        compHigh.push_back(dbOr(bins[i].compHigh, bottom - 1.0));
         gate.push_back(dbOr(bins[i].gateGain, bottom - 1.0));
+        gateHigh.push_back(dbOr(bins[i].gateHigh, bottom - 1.0));
     }
-    axes.polyline(t, gate, kGateColor, 1.4);
-    axes.polyline(t, comp, kCompColor, 1.4);
-    axes.polyline(t, applied, kAppliedColor, 1.2, true);
+    axes.band(t, gate, gateHigh, kGateColor, 0.55);
+    axes.band(t, comp, compHigh, kCompColor, 0.65);
+    axes.band(t, applied, appliedHigh, kAppliedColor, 0.35);
+    // Where a column holds a few blocks, the lowest total gain as a line too;
+    // over long stretches the band alone shows it.
+    if (in.history->secondsPerBin() < kLineUpToSecondsPerColumn) axes.polyline(t, applied, kAppliedColor, 1.0, true);
     axes.legend({{"gate", kGateColor, false},
                  {"compressor", kCompColor, false},
-                 {"total (with output gain)", kAppliedColor, true}},
-                true);
+                 {"total (with output gain), lowest", kAppliedColor, true}},
+                Axes::LegendPlace::Above);
 }
 
 void drawTransfer(cairo_t* cr, Rect area, const PlotInput& in) {
@@ -102,7 +119,7 @@ void drawTransfer(cairo_t* cr, Rect area, const PlotInput& in) {
     axes.polyline(ux, uy, kUnityColor, 1.0, true);
     axes.polyline(x, y, kCurveColor, 2.0);
     axes.horizontal(in.settings.compThresholdDb, kCompColor, "compressor threshold");
-    axes.legend({{"output", kCurveColor, false}, {"unchanged", kUnityColor, true}}, true);
+    axes.legend({{"output", kCurveColor, false}, {"unchanged", kUnityColor, true}}, Axes::LegendPlace::BottomRight);
 }
 
 void drawSettings(cairo_t* cr, double x, double y, const kit::Settings& s) {
@@ -139,6 +156,21 @@ cairo_status_t writeToFd(void* closure, const unsigned char* data, unsigned int 
 }
 
 }  // namespace
+
+PlotRange parsePlotRange(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos) {
+        throw UsageError("--plot-range " + text + ": give START:END in seconds (60:90, :30, 540:)");
+    }
+    const std::string start = text.substr(0, colon), end = text.substr(colon + 1);
+    PlotRange range;
+    if (!start.empty()) range.start = parseNumber("--plot-range", start);
+    if (!end.empty()) range.end = parseNumber("--plot-range", end);
+    if (range.start < 0.0 || (!end.empty() && range.end <= range.start)) {
+        throw UsageError("--plot-range " + text + ": START must be 0 or more and END after START");
+    }
+    return range;
+}
 
 void checkPlotName(const std::string& path) {
     const std::size_t dot = path.rfind('.');

@@ -11,6 +11,17 @@
 
 namespace gatecomp::cli {
 
+// The stretch of time a plot shows, in seconds; `end` < 0 for the end of
+// the file.
+struct PlotRange {
+    double start = 0.0;
+    double end = -1.0;
+};
+
+// "START:END" in seconds, either side may be left out ("60:", ":30");
+// throws UsageError for anything else.
+PlotRange parsePlotRange(const std::string& text);
+
 struct PlotInput {
     std::string title;    // "take.wav -> take-out.wav"
     std::string caption;  // deliverable and settings

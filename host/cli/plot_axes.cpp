@@ -114,6 +114,23 @@ void Axes::polyline(std::span<const double> xs, std::span<const double> ys, Colo
     cairo_restore(cr_);
 }
 
+void Axes::band(std::span<const double> xs, std::span<const double> lows, std::span<const double> highs,
+                Color color, double alpha) const {
+    const std::size_t n = std::min({xs.size(), lows.size(), highs.size()});
+    if (n == 0) return;
+    cairo_save(cr_);
+    cairo_rectangle(cr_, area_.x, area_.y, area_.w, area_.h);
+    cairo_clip(cr_);
+    cairo_set_source_rgba(cr_, color.r, color.g, color.b, alpha);
+    // Each column at least a pixel high, so a steady level still shows.
+    cairo_move_to(cr_, px(xs[0]), std::min(py(highs[0]), py(lows[0]) - 1.0));
+    for (std::size_t i = 1; i < n; ++i) cairo_line_to(cr_, px(xs[i]), std::min(py(highs[i]), py(lows[i]) - 1.0));
+    for (std::size_t i = n; i-- > 0;) cairo_line_to(cr_, px(xs[i]), py(lows[i]));
+    cairo_close_path(cr_);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+}
+
 void Axes::horizontal(double y, Color color, const std::string& label) const {
     if (y < y_.min || y > y_.max) return;
     cairo_save(cr_);
@@ -128,15 +145,36 @@ void Axes::horizontal(double y, Color color, const std::string& label) const {
     cairo_restore(cr_);
 }
 
-void Axes::legend(const std::vector<LegendEntry>& entries, bool bottom) const {
+void Axes::legend(const std::vector<LegendEntry>& entries, LegendPlace place) const {
     cairo_save(cr_);
     setFont(cr_, 12.0);
     double width = 0.0;
+    std::vector<double> widths;
     for (const LegendEntry& e : entries) {
         cairo_text_extents_t ext;
         cairo_text_extents(cr_, e.label.c_str(), &ext);
         width = std::max(width, ext.x_advance);
+        widths.push_back(ext.x_advance + 52.0);
     }
+    if (place == LegendPlace::Above) {
+        // One row, right-aligned over the panel, on the line of its title.
+        double x = area_.x + area_.w;
+        for (std::size_t i = entries.size(); i-- > 0;) {
+            x -= widths[i];
+            const double rowY = area_.y - 8.0;
+            setColor(cr_, entries[i].color);
+            setDash(cr_, entries[i].dashed);
+            cairo_set_line_width(cr_, 2.5);
+            cairo_move_to(cr_, x + 8.0, rowY - 4.0);
+            cairo_line_to(cr_, x + 32.0, rowY - 4.0);
+            cairo_stroke(cr_);
+            setColor(cr_, kFrameColor);
+            textAt(cr_, x + 38.0, rowY, entries[i].label);
+        }
+        cairo_restore(cr_);
+        return;
+    }
+    const bool bottom = place == LegendPlace::BottomRight;
     const double boxW = width + 46.0, boxH = 18.0 * static_cast<double>(entries.size()) + 8.0;
     const double x = area_.x + area_.w - boxW - 8.0;
     const double y = bottom ? area_.y + area_.h - boxH - 8.0 : area_.y + 8.0;

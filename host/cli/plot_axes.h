@@ -1,6 +1,7 @@
 // A plot panel drawn with cairo: a rectangle of the image mapped onto data
 // ranges, with a frame, grid lines at round values, tick labels, axis titles,
-// polylines, reference lines and a legend.
+// polylines, bands (a low and a high value per column), reference lines and
+// a legend.
 #pragma once
 
 #include <cairo.h>
@@ -41,9 +42,14 @@ public:
     // Values outside the y range are drawn at its edge.
     void polyline(std::span<const double> xs, std::span<const double> ys, Color color, double width,
                   bool dashed = false) const;
+    // The area between `lows` and `highs` filled, at `alpha` opacity.
+    void band(std::span<const double> xs, std::span<const double> lows, std::span<const double> highs, Color color,
+              double alpha) const;
     void horizontal(double y, Color color, const std::string& label) const;
-    // In the top right corner, or the bottom right one.
-    void legend(const std::vector<LegendEntry>& entries, bool bottom = false) const;
+    enum class LegendPlace { TopRight, BottomRight, Above };
+    // Inside a corner, or in one row above the panel at its right (where it
+    // covers no trace).
+    void legend(const std::vector<LegendEntry>& entries, LegendPlace place = LegendPlace::TopRight) const;
 
 private:
     cairo_t* cr_;

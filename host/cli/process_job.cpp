@@ -7,27 +7,29 @@
 
 #include "audio_file.h"
 #include "cli_error.h"
-#include "deliverable_choice.h"
 #include "interrupt.h"
 #include "pending_file.h"
 #include "plot.h"
 #include "settings_options.h"
+#include "standard_streams.h"
 
 namespace gatecomp::cli {
 
 namespace {
 
-constexpr OptionDef kOptionDefs[] = {{"plot", true}, {"block", true}, {"quiet", false}, {"no-progress", false}};
-constexpr int kPlotBins = 1200;
+constexpr OptionDef kOptionDefs[] = {{"plot", true},      {"plot-range", true}, {"block", true},
+                                     {"format", true},    {"bits", true},       {"no-dither", false},
+                                     {"quiet", false},    {"verbose", false},   {"no-progress", false}};
+constexpr int kPlotBins = 880;  // one per pixel column of the time panels
 constexpr long kMaxBlock = 65536;
 
 std::string dbText(double linear, const char* unit) {
     char text[48];
     if (linear <= 0.0) {
-        std::snprintf(text, sizeof text, "  -inf %s", unit);
+        std::snprintf(text, sizeof text, "-inf %s", unit);
     } else {
         const double db = kit::linearToDb(linear);
-        std::snprintf(text, sizeof text, "%6.1f %s", std::fabs(db) < 0.05 ? 0.0 : db, unit);
+        std::snprintf(text, sizeof text, "%.1f %s", std::fabs(db) < 0.05 ? 0.0 : db, unit);
     }
     return text;
 }
@@ -37,56 +39,70 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void checkNames(const ProcessJob& job) {
-    containerOf(job.output);
-    if (!job.plot.empty()) checkPlotName(job.plot);
-    if (job.output == job.input || sameFile(job.output, job.input)) {
-        throw UsageError("the output " + job.output + " is the input file; give the output another name");
-    }
-    if (!job.plot.empty() && (job.plot == job.input || job.plot == job.output || sameFile(job.plot, job.input) ||
-                              sameFile(job.plot, job.output))) {
-        throw UsageError("--plot " + job.plot + " names the input or output file; give the plot its own name");
-    }
+std::string printed(const char* format, auto... values) {
+    char line[1024];
+    std::snprintf(line, sizeof line, format, values...);
+    return line;
 }
 
-void printSummary(const ProcessJob& job, const InputAudio& in, const OutputAudio& out,
-                  const kit::Deliverable& deliverable, const RunReport& r) {
+// The container the output name or --format asks for; 0: the input's.
+int containerOf(const ProcessJob& job) {
+    if (job.format.container != 0) return job.format.container;
+    if (job.output == kStandardStream) return 0;
+    if (const auto format = formatOfExtension(job.output)) return *format;
+    throw UsageError("cannot tell the format to write " + job.output + " in: give it an extension (" +
+                     formatNames() + ") or give --format");
+}
+
+std::string summaryOf(const ProcessJob& job, const InputAudio& in, const OutputAudio& out,
+                      const kit::Deliverable& deliverable, const RunReport& r) {
     const double seconds = static_cast<double>(r.frames) / in.sampleRate();
-    std::printf("%s -> %s\n", job.input.c_str(), job.output.c_str());
-    std::printf("  audio          %.2f s at %d Hz, %s, %s\n", seconds, in.sampleRate(),
-                in.channels() == 1 ? "mono" : "2 channels linked", in.description().c_str());
-    std::printf("  processed as   %s samples, written as %s\n", nameOf(in.samplePath()), out.description().c_str());
+    const std::string output = job.output == kStandardStream ? "standard output" : job.output;
+    std::string s = in.name() + " -> " + output + "\n";
+    s += printed("  audio          %.2f s at %d Hz, %s, %s\n", seconds, in.sampleRate(),
+                 in.channels() == 1 ? "mono" : "2 channels linked", in.description().c_str());
+    std::string written = out.description();
+    if (out.reducesBits()) written += out.dithers() ? " (TPDF dither)" : " (rounded, no dither)";
+    s += printed("  processed as   %s samples, written as %s\n", nameOf(in.samplePath()), written.c_str());
     const std::string build = deliverable.build() ? kit::buildName(*deliverable.build()) : baseName(deliverable.path());
-    std::printf("  deliverable    %s (%s)\n", build.c_str(), deliverable.path().c_str());
-    std::printf("  input peak     %s   library meter\n", dbText(r.meters.inputPeak, "dBFS").c_str());
-    std::printf("  envelope peak  %s   library meter\n", dbText(r.meters.envelopePeak, "dBFS").c_str());
-    if (r.meters.gainMeasured) {
-        std::printf("  gain meter     %s     library meter: combined gain farthest from 0.25 (-12 dB)\n",
-                    dbText(r.meters.combinedGain, "dB").c_str());
+    s += printed("  deliverable    %s (%s)\n", build.c_str(), deliverable.path().c_str());
+    s += printed("  peak level     %s in, %s out\n", dbText(r.inputPeak, "dBFS").c_str(),
+                 dbText(r.outputPeak, "dBFS").c_str());
+    const double reduction = std::max(0.0, -kit::linearToDb(r.lowestCompGain));
+    s += reduction < 0.05 ? std::string("  compressor     did not reduce the gain\n")
+                          : printed("  compressor     reduced the gain by up to %.1f dB\n", reduction);
+    s += printed("  gate           closed (gain below -6 dB) for %.0f%% of the time, %.1f s\n",
+                 100.0 * r.gateClosedShare, r.gateClosedShare * seconds);
+    if (job.verbose) {
+        s += printed("  input peak     %s   library meter\n", dbText(r.meters.inputPeak, "dBFS").c_str());
+        s += printed("  envelope peak  %s   library meter\n", dbText(r.meters.envelopePeak, "dBFS").c_str());
+        if (r.meters.gainMeasured) {
+            s += printed("  gain meter     %s   library meter: the combined gain farthest from 0.25 (-12 dB)\n",
+                         dbText(r.meters.combinedGain, "dB").c_str());
+        }
     }
-    std::printf("  output peak    %s\n", dbText(r.outputPeak, "dBFS").c_str());
-    std::printf("  compressor     up to %.1f dB of gain reduction\n",
-                std::max(0.0, -kit::linearToDb(r.lowestCompGain)));
-    std::printf("  gate           closed %.0f%% of the time\n", 100.0 * r.gateClosedShare);
-    if (!job.plot.empty()) std::printf("  plot           %s\n", job.plot.c_str());
+    if (!job.plot.empty()) s += "  plot           " + job.plot + "\n";
+    return s;
 }
 
-void printWarnings(const RunReport& r, const InputAudio& in, const OutputAudio& out) {
+std::string warningsOf(const RunReport& r, const InputAudio& in, const OutputAudio& out) {
+    std::string w;
     if (r.wrapped > 0) {
-        std::fprintf(stderr,
-                     "gatecomp: warning: %lld samples went past full scale and wrapped around (16-bit output is "
-                     "not limited); lower --output-gain\n",
-                     static_cast<long long>(r.wrapped));
+        w += printed(
+            "gatecomp: warning: %s: %lld samples went past full scale and wrapped around (16-bit output is not "
+            "limited); lower --output-gain\n",
+            in.name().c_str(), static_cast<long long>(r.wrapped));
     }
-    if (r.limited > 0) {
-        std::fprintf(stderr, "gatecomp: warning: %lld samples above full scale were limited in the %s output\n",
-                     static_cast<long long>(r.limited), out.description().c_str());
-    } else if (in.samplePath() == SamplePath::Float32 && r.outputPeak > 1.0) {
-        std::fprintf(stderr,
-                     "gatecomp: note: the output peaks at %+.1f dBFS, above full scale; the float file keeps those "
-                     "values\n",
-                     kit::linearToDb(r.outputPeak));
+    if (r.clipped > 0) {
+        w += printed("gatecomp: warning: %s: %lld samples above full scale were clipped in the %s output\n",
+                     in.name().c_str(), static_cast<long long>(r.clipped), out.description().c_str());
+    } else if (in.samplePath() == SamplePath::Float32 && r.outputPeak > 1.0 && !out.reducesBits()) {
+        w += printed(
+            "gatecomp: note: %s: the output peaks at %+.1f dBFS, above full scale; the float file keeps those "
+            "values\n",
+            in.name().c_str(), kit::linearToDb(r.outputPeak));
     }
+    return w;
 }
 
 }  // namespace
@@ -94,10 +110,18 @@ void printWarnings(const RunReport& r, const InputAudio& in, const OutputAudio& 
 std::span<const OptionDef> runOptions() { return kOptionDefs; }
 
 std::string runHelp() {
-    return "  --plot FILE.png         draw levels, gains and the transfer curve\n"
+    return "  --format NAME           write the output as NAME: " + formatNames() +
+           "\n"
+           "                          [the output's extension; in a batch or on standard output, the input's]\n"
+           "  --bits 16|24|32|float   sample depth of the output [the input's]; reducing it clips at full\n"
+           "                          scale (counted in a warning), and at 16 bits adds TPDF dither\n"
+           "  --no-dither             round without dither when reducing to 16 bits\n"
+           "  --plot FILE.png         draw levels, gains and the transfer curve\n"
+           "  --plot-range START:END  the part of the file the plot shows, in seconds (60:90, :30, 540:)\n"
            "  --block FRAMES          frames per call of the library, 1 to 65536 [256]\n"
-           "  --no-progress           no progress bar\n"
-           "  --quiet                 no progress bar and no summary\n";
+           "  --no-progress           no progress display\n"
+           "  --quiet                 no progress display and no summary\n"
+           "  --verbose               the library's own meters in the summary\n";
 }
 
 void readRunOptions(const Arguments& args, ProcessJob& job) {
@@ -107,47 +131,81 @@ void readRunOptions(const Arguments& args, ProcessJob& job) {
         job.run.blockFrames = static_cast<int>(frames);
     }
     if (const auto plot = args.value("plot")) job.plot = *plot;
+    if (const auto range = args.value("plot-range")) {
+        if (job.plot.empty()) throw UsageError("--plot-range needs --plot FILE.png");
+        job.plotRange = parsePlotRange(*range);
+    }
+    if (const auto format = args.value("format")) job.format.container = formatOfName(*format);
+    if (const auto bits = args.value("bits")) job.format.subtype = subtypeOfBits(*bits);
+    job.format.dither = !args.flag("no-dither");
     job.quiet = args.flag("quiet");
+    job.verbose = args.flag("verbose");
     job.run.progress = !job.quiet && !args.flag("no-progress");
 }
 
-void runProcessJob(const ProcessJob& job, const Arguments& args) {
-    checkNames(job);
-    const int container = containerOf(job.output);
-    catchInterrupts();
+void checkJob(const ProcessJob& job) {
+    containerOf(job);
+    if (!job.plot.empty()) checkPlotName(job.plot);
+    if (job.output == kStandardStream) checkStandardOutput();
+    const bool streams = job.input == kStandardStream || job.output == kStandardStream;
+    if (!streams && (job.output == job.input || sameFile(job.output, job.input))) {
+        throw UsageError("the output " + job.output + " is the input file; give the output another name");
+    }
+    if (!job.plot.empty() && (job.plot == job.input || job.plot == job.output || sameFile(job.plot, job.input) ||
+                              sameFile(job.plot, job.output))) {
+        throw UsageError("--plot " + job.plot + " names the input or output file; give the plot its own name");
+    }
+}
+
+JobOutcome runProcessJob(const ProcessJob& job, const kit::Deliverable& deliverable) {
+    checkJob(job);
+    const int container = containerOf(job);
 
     InputAudio in(job.input);
     kit::Settings settings = job.settings;
     settings.sampleRate = in.sampleRate();
     const kit::SettingsCheck check = kit::validate(settings);
-    if (!check.ok()) throw RunError(job.input + ": " + check.message(settings));
+    if (!check.ok()) throw RunError(in.name() + ": " + check.message(settings));
     const kit::Setup setup = kit::makeSetup(settings);
-    const kit::Deliverable deliverable = chooseDeliverable(args);
+    const int format = outputFormatFor(in.format(), container, job.format.subtype, in.channels(), in.sampleRate());
 
     PendingFile outFile(job.output);
     std::unique_ptr<PendingFile> plotFile;
     if (!job.plot.empty()) plotFile = std::make_unique<PendingFile>(job.plot);
 
-    OutputAudio out(outFile.fd(), job.output, container, in.samplePath(), in.channels(), in.sampleRate());
-    LevelHistory history(in.frames(), in.sampleRate(), kPlotBins);
+    const std::string outName = job.output == kStandardStream ? "standard output" : job.output;
+    OutputAudio out(outFile.fd(), outName, format, in.samplePath(), in.channels(), in.sampleRate(), job.format.dither);
+    LevelHistory history(in.frames(), in.sampleRate(), kPlotBins, job.plotRange.start, job.plotRange.end);
     const RunReport report = runFile(in, out, deliverable, setup, job.run, history);
     out.finish();
 
     if (plotFile) {
         const std::string build =
             deliverable.build() ? kit::buildName(*deliverable.build()) : baseName(deliverable.path());
-        PlotInput plot{baseName(job.input) + "  ->  " + baseName(job.output),
-                       in.description() + ", " + (in.channels() == 1 ? "mono" : "2 channels linked") + ", " +
-                           nameOf(in.samplePath()) + " path, deliverable " + build,
-                       &history, settings, &setup};
+        std::string caption = in.description() + ", " + (in.channels() == 1 ? "mono" : "2 channels linked") + ", " +
+                              nameOf(in.samplePath()) + " path, deliverable " + build;
+        if (job.plotRange.start > 0.0 || job.plotRange.end >= 0.0) {
+            caption += printed("; showing %.2f to %.2f s of %.2f s", history.startSeconds(), history.endSeconds(),
+                               static_cast<double>(in.frames()) / in.sampleRate());
+        }
+        PlotInput plot{baseName(in.name()) + "  ->  " + baseName(outName), caption, &history, settings, &setup};
         writePlot(plot, *plotFile);
     }
     if (interruptRequested()) throw CliError("interrupted; nothing was written", kExitInterrupted);
     outFile.commit();
     if (plotFile) plotFile->commit();
 
-    if (!job.quiet) printSummary(job, in, out, deliverable, report);
-    printWarnings(report, in, out);
+    JobOutcome outcome;
+    outcome.summary = summaryOf(job, in, out, deliverable, report);
+    outcome.warnings = warningsOf(report, in, out);
+    return outcome;
+}
+
+void printOutcome(const ProcessJob& job, const JobOutcome& outcome) {
+    if (!job.quiet && !outcome.summary.empty()) {
+        std::fputs(outcome.summary.c_str(), job.output == kStandardStream ? stderr : stdout);
+    }
+    std::fputs(outcome.warnings.c_str(), stderr);
 }
 
 }  // namespace gatecomp::cli

@@ -1,5 +1,7 @@
 #include "settings_options.h"
 
+#include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,53 +16,65 @@ namespace {
 
 using kit::SettingsField;
 
-// One option per setting. The output gain is special: the option takes dB in
-// steps of 6, the setting counts the steps.
-struct SettingOption {
-    const char* name;
-    SettingsField field;
-    double kit::Settings::*member;  // null for the integer settings
-    const char* value;              // placeholder in the help
-    const char* help;
-};
+// One option per setting that has one in the control table, and --preset.
+constexpr std::size_t countOptions() {
+    std::size_t n = 0;
+    for (const kit::Control& c : kit::allControls()) n += c.option.name != nullptr;
+    return n;
+}
 
-constexpr SettingOption kSettingOptions[] = {
-    {"threshold", SettingsField::CompThreshold, &kit::Settings::compThresholdDb, "DB", "compressor threshold, dBFS"},
-    {"ratio", SettingsField::CompRatio, &kit::Settings::compRatio, "R", "compressor ratio, 1 to 100"},
-    {"knee", SettingsField::CompKnee, &kit::Settings::compKneeDb, "DB", "soft knee width, dB (0 = hard knee)"},
-    {"attack", SettingsField::CompAttack, &kit::Settings::compAttackMs, "MS", "compressor attack, ms"},
-    {"release", SettingsField::CompRelease, &kit::Settings::compReleaseMs, "MS", "compressor release, ms"},
-    {"detector-attack", SettingsField::DetectorAttack, &kit::Settings::detectorAttackMs, "MS",
-     "level detector attack, ms"},
-    {"detector-release", SettingsField::DetectorRelease, &kit::Settings::detectorReleaseMs, "MS",
-     "level detector release, ms"},
-    {"gate-threshold", SettingsField::GateThreshold, &kit::Settings::gateThresholdDb, "DB", "gate threshold, dBFS"},
-    {"gate-floor", SettingsField::GateFloor, &kit::Settings::gateFloorDb, "DB", "gain of the closed gate, dB"},
-    {"gate-open", SettingsField::GateOpen, &kit::Settings::gateOpenMs, "MS", "gate open time, ms"},
-    {"gate-close", SettingsField::GateClose, &kit::Settings::gateCloseMs, "MS", "gate close time, ms"},
-    {"output-gain", SettingsField::OutputGainSteps, nullptr, "DB", "output gain, dB in steps of 6 (0 to 180)"},
-    {"curve-size", SettingsField::CurveSize, nullptr, "N", "steps of the gain curve, 1 to 65536"},
-};
-
-constexpr OptionDef kOptionDefs[] = {
-    {"threshold", true},  {"ratio", true},     {"knee", true},      {"attack", true},
-    {"release", true},    {"detector-attack", true}, {"detector-release", true},
-    {"gate-threshold", true}, {"gate-floor", true}, {"gate-open", true}, {"gate-close", true},
-    {"output-gain", true}, {"curve-size", true}, {"preset", true},
-};
-
-constexpr double kDbPerStep = 6.020599913279624;  // 20 log10(2)
-
-// "--output-gain 12" gives 2 steps; 12.04 (2 exact doublings) is accepted too.
-int outputStepsOf(const std::string& text) {
-    const double db = parseNumber("--output-gain", text);
-    const double steps = std::round(db / 6.0);
-    const bool onStep = std::fabs(db - 6.0 * steps) < 0.01 || std::fabs(db - kDbPerStep * steps) < 0.01;
-    const kit::FieldRange range = kit::rangeOf(SettingsField::OutputGainSteps);
-    if (!onStep || steps < range.min || steps > range.max) {
-        throw UsageError("--output-gain " + text + ": must be a multiple of 6 dB from 0 to 180 (0, 6, 12, ...)");
+constexpr auto kOptionDefs = [] {
+    std::array<OptionDef, countOptions() + 1> defs{};
+    std::size_t n = 0;
+    for (const kit::Control& c : kit::allControls()) {
+        if (c.option.name) defs[n++] = OptionDef{c.option.name, true};
     }
-    return static_cast<int>(steps);
+    defs[n] = OptionDef{"preset", true};
+    return defs;
+}();
+
+constexpr double kDbPerDoubling = 6.020599913279624;  // 20 log10(2)
+
+const char* optionUnit(const kit::Control& c) { return c.option.unit ? c.option.unit : c.unit; }
+
+// A value in the option's units: "-120 to 0 dB", "0 to 180 dB in steps of 6".
+std::string optionRange(const kit::Control& c) {
+    std::string text = kit::formatNumber(c.min * c.option.perUnit) + " to " +
+                       kit::formatNumber(c.max * c.option.perUnit);
+    if (*optionUnit(c)) text += std::string(" ") + optionUnit(c);
+    if (c.option.perUnit != 1.0) text += " in steps of " + kit::formatNumber(c.option.perUnit);
+    return text;
+}
+
+// An option that counts in steps of the control ("--output-gain 12" gives 2
+// steps); for dB steps of doublings, 12.04 (2 exact doublings) is accepted too.
+double stepsOf(const kit::Control& c, const std::string& name, const std::string& text) {
+    const double value = parseNumber(name, text);
+    const double per = c.option.perUnit;
+    const double steps = std::round(value / per);
+    const bool doublings = std::string_view(optionUnit(c)) == "dB" && per == 6.0;
+    const bool onStep = std::fabs(value - per * steps) < 0.01 ||
+                        (doublings && std::fabs(value - kDbPerDoubling * steps) < 0.01);
+    if (!onStep || steps < c.min || steps > c.max) {
+        throw UsageError(name + " " + text + ": must be a multiple of " + kit::formatNumber(per) + " " +
+                         optionUnit(c) + " from " + kit::formatNumber(c.min * per) + " to " +
+                         kit::formatNumber(c.max * per) + " (" + kit::formatNumber(c.min * per) + ", " +
+                         kit::formatNumber((c.min + 1) * per) + ", " + kit::formatNumber((c.min + 2) * per) +
+                         ", ...)");
+    }
+    return steps;
+}
+
+// The value an option gives, in the control's units.
+double valueOfOption(const kit::Control& c, const std::string& text) {
+    const std::string name = optionName(c.option.name);
+    if (c.option.perUnit != 1.0) return stepsOf(c, name, text);
+    if (c.kind == kit::ValueKind::Real) return parseNumber(name, text);
+    const long whole = parseWholeNumber(name, text);
+    if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max()) {
+        throw UsageError(name + " " + text + ": too large");
+    }
+    return static_cast<double>(whole);
 }
 
 // The settings to start from: the preset's, or the defaults.
@@ -102,62 +116,55 @@ long parseWholeNumber(const std::string& option, const std::string& text) {
 
 kit::Settings settingsFromArguments(const Arguments& args) {
     kit::Settings settings = presetFromArguments(args);
-    for (const SettingOption& option : kSettingOptions) {
-        const std::optional<std::string> text = args.value(option.name);
-        if (!text) continue;
-        const std::string name = optionName(option.name);
-        if (option.member) {
-            settings.*option.member = parseNumber(name, *text);
-        } else if (option.field == SettingsField::OutputGainSteps) {
-            settings.outputGainSteps = outputStepsOf(*text);
-        } else {
-            const long size = parseWholeNumber(name, *text);
-            if (size < std::numeric_limits<int>::min() || size > std::numeric_limits<int>::max()) {
-                throw UsageError(name + " " + *text + ": too large");
-            }
-            settings.curveSize = static_cast<int>(size);
-        }
+    for (const kit::Control& c : kit::allControls()) {
+        if (!c.option.name) continue;
+        const std::optional<std::string> text = args.value(c.option.name);
+        if (text) kit::setValue(settings, c.field, valueOfOption(c, *text));
     }
     const kit::SettingsCheck check = kit::validate(settings);
     if (!check.ok()) {
         // Quote the value as the user wrote it.
-        std::string text;
-        for (const SettingOption& option : kSettingOptions) {
-            if (option.field == check.field) text = args.value(option.name).value_or("");
-        }
+        const kit::Control* c = kit::findControl(check.field);
+        const std::string text = c && c->option.name ? args.value(c->option.name).value_or("") : "";
         throw UsageError(optionOf(check.field) + " " + text + ": the " + kit::nameOf(check.field) + " " +
-                         check.rule);
+                         check.requirement());
     }
     return settings;
 }
 
 std::string optionOf(SettingsField field) {
-    for (const SettingOption& option : kSettingOptions) {
-        if (option.field == field) return optionName(option.name);
-    }
-    return "";
+    const kit::Control* c = kit::findControl(field);
+    return c && c->option.name ? optionName(c->option.name) : "";
 }
 
-double outputGainDb(const kit::Settings& settings) { return 6.0 * settings.outputGainSteps; }
+double outputGainDb(const kit::Settings& settings) {
+    return kit::controlOf(SettingsField::OutputGainSteps).option.perUnit * settings.outputGainSteps;
+}
 
 namespace {
 
 // What an option says of the settings, in the option's units.
-double optionValue(const SettingOption& option, const kit::Settings& settings) {
-    if (option.member) return settings.*option.member;
-    if (option.field == SettingsField::OutputGainSteps) return outputGainDb(settings);
-    return settings.curveSize;
+double optionValue(const kit::Control& c, const kit::Settings& settings) {
+    return kit::valueOf(settings, c.field) * c.option.perUnit;
+}
+
+// The placeholder of an option's value in the help: its unit, or N for a
+// whole number.
+std::string placeholder(const kit::Control& c) {
+    std::string text = optionUnit(c);
+    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (text.empty()) text = c.kind == kit::ValueKind::Real ? "X" : "N";
+    return text;
 }
 
 }  // namespace
 
 std::string settingsAsOptions(const kit::Settings& settings) {
     std::string text;
-    for (const SettingOption& option : kSettingOptions) {
-        char item[64];
-        std::snprintf(item, sizeof item, "%s--%s %g", text.empty() ? "" : " ", option.name,
-                      optionValue(option, settings));
-        text += item;
+    for (const kit::Control& c : kit::allControls()) {
+        if (!c.option.name) continue;
+        if (!text.empty()) text += ' ';
+        text += std::string("--") + c.option.name + " " + kit::formatNumber(optionValue(c, settings));
     }
     return text;
 }
@@ -166,12 +173,16 @@ std::string settingsHelp() {
     const kit::Settings defaults;
     std::string text = "  --preset NAME          start from a preset (gatecomp presets lists them); the options\n"
                        "                         below then change single values\n";
-    for (const SettingOption& option : kSettingOptions) {
-        char line[160];
-        std::snprintf(line, sizeof line, "  --%-20s %-42s [%g]\n",
-                      (std::string(option.name) + " " + option.value).c_str(), option.help,
-                      optionValue(option, defaults));
-        text += line;
+    for (const kit::Control& c : kit::allControls()) {
+        if (!c.option.name) continue;
+        char head[64];
+        std::snprintf(head, sizeof head, "  --%-20s ", (std::string(c.option.name) + " " + placeholder(c)).c_str());
+        text += head + kit::nameOf(c.field) + ", " + optionRange(c) + " [" +
+                kit::formatNumber(optionValue(c, defaults)) + "]\n";
+        for (const kit::Choice& choice : c.choices) {
+            text += "                           " + kit::formatNumber(choice.value) + " = " + choice.label + "\n";
+        }
+        text += std::string("                           ") + c.description + "\n";
     }
     return text;
 }

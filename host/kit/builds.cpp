@@ -1,34 +1,54 @@
-// The fifteen builds, what each needs of the processor, which one suits a
-// processor, and where a build's deliverable lies in a platform directory.
+// The builds of the build matrix, what each needs of the processor, which one
+// suits a processor, and where a build's deliverable lies in a platform
+// directory.
+#include <array>
 #include <cctype>
 
 #include "gatecomp/host_kit.h"
+#include "module/build_profile.h"
 #include "shared_library.h"
 
 namespace gatecomp::kit {
 
 namespace {
 
-using enum Requirement;
+// What a build needs of the processor follows from its instruction set and
+// from what it does with the SSE control/status register: a build that sets
+// DAZ without asking needs a processor that has it.
+constexpr Requirement requirementOf(const BuildProfile& profile) {
+    switch (profile.isa) {
+        case InstructionSet::Sse2:
+            return profile.fpMode == FpModePolicy::FlushBoth ? Requirement::Sse2Daz : Requirement::Sse2;
+        case InstructionSet::X87Sse: return Requirement::Sse;
+        case InstructionSet::X87: return Requirement::Fpu;
+    }
+    return Requirement::Sse2Daz;
+}
 
-constexpr BuildInfo kBuilds[] = {
-    // line target               instruction set  needs
-    {3, "GENERIC_MULTI_CORE", "SSE2", Sse2Daz},
-    {3, "ATHLON", "SSE2", Sse2},
-    {3, "ATHLON4", "SSE2", Sse2},
-    {3, "PENTIUM4", "SSE2", Sse2},
-    {3, "GENERIC", "SSE2", Sse2},
-    {2, "PENTIUM4", "SSE2", Sse2},
-    {2, "ATHLON4", "x87 + SSE", Sse},
-    {2, "GENERIC", "x87", Fpu},
-    {2, "ATHLON", "x87", Fpu},
-    {2, "GENERIC_MULTI_CORE", "SSE2", Sse2Daz},
-    {1, "PENTIUM4", "SSE2", Sse2},
-    {1, "GENERIC", "x87", Fpu},
-    {1, "K6", "x87", Fpu},
-    {1, "ATHLON4", "x87 + SSE", Sse},
-    {1, "PENTIUM3", "x87 + SSE", Sse},
-};
+constexpr std::string_view instructionsOf(InstructionSet isa) {
+    switch (isa) {
+        case InstructionSet::Sse2: return "SSE2";
+        case InstructionSet::X87Sse: return "x87 + SSE";
+        case InstructionSet::X87: return "x87";
+    }
+    return "";
+}
+
+#define GATECOMP_TARGET_NAME(line, target, isa, fpMode, guards, stereo, nan) #target,
+constexpr std::string_view kTargetNames[] = {GATECOMP_BUILD_ROWS(GATECOMP_TARGET_NAME)};
+#undef GATECOMP_TARGET_NAME
+static_assert(std::size(kTargetNames) == kBuildProfiles.size());
+
+constexpr std::array<BuildInfo, kBuildProfiles.size()> makeBuilds() {
+    std::array<BuildInfo, kBuildProfiles.size()> builds{};
+    for (std::size_t i = 0; i < builds.size(); ++i) {
+        const BuildProfile& p = kBuildProfiles[i];
+        builds[i] = BuildInfo{p.releaseLine, kTargetNames[i], instructionsOf(p.isa), requirementOf(p)};
+    }
+    return builds;
+}
+
+constexpr std::array<BuildInfo, kBuildProfiles.size()> kBuilds = makeBuilds();
 
 bool sameName(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size()) return false;
@@ -66,23 +86,29 @@ std::string buildName(const BuildInfo& build) {
 
 const char* describe(Requirement requirement) noexcept {
     switch (requirement) {
-        case Fpu: return "an FPU";
-        case Sse: return "SSE";
-        case Sse2: return "SSE2";
-        case Sse2Daz: return "SSE2 and DAZ";
+        case Requirement::Fpu: return "an FPU";
+        case Requirement::Sse: return "SSE";
+        case Requirement::Sse2: return "SSE2";
+        case Requirement::Sse2Daz: return "SSE2 and DAZ";
     }
     return "";
 }
 
 bool canRun(const BuildInfo& build, const CpuFeatures& cpu) noexcept {
     switch (build.requirement) {
-        case Fpu: return true;
-        case Sse: return cpu.sse;
-        case Sse2: return cpu.sse2;
-        case Sse2Daz: return cpu.sse2 && cpu.daz;
+        case Requirement::Fpu: return true;
+        case Requirement::Sse: return cpu.sse;
+        case Requirement::Sse2: return cpu.sse2;
+        case Requirement::Sse2Daz: return cpu.sse2 && cpu.daz;
     }
     return false;
 }
+
+// The builds pickBuild chooses from are in the table.
+static_assert(profileIndex(3, Target::GENERIC_MULTI_CORE) < kBuildProfiles.size() &&
+              profileIndex(3, Target::PENTIUM4) < kBuildProfiles.size() &&
+              profileIndex(2, Target::ATHLON4) < kBuildProfiles.size() &&
+              profileIndex(2, Target::GENERIC) < kBuildProfiles.size());
 
 const BuildInfo& pickBuild(const CpuFeatures& cpu) noexcept {
     if (cpu.sse2 && cpu.daz) return *findBuild(3, "GENERIC_MULTI_CORE");

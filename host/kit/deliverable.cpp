@@ -7,19 +7,17 @@
 #include <utility>
 
 #include "gatecomp/host_kit.h"
-#include "shared_library.h"
 
 namespace gatecomp::kit {
 
 namespace {
 
-void* findEntryPoint(void* library, const std::string& path, const char* name, const BuildInfo* build,
-                     unsigned ordinal) {
-    void* byName = platform::findSymbol(library, name);
-    if (!byName) throw LoadError(path + " does not export " + name);
-    if (build && platform::kHasOrdinals && platform::findOrdinal(library, ordinal) != byName) {
-        throw LoadError(path + " does not export " + name + " at ordinal " + std::to_string(ordinal) + " as " +
-                        buildName(*build) + " does");
+void* findEntryPoint(const SharedLibrary& library, const char* name, const BuildInfo* build, unsigned ordinal) {
+    void* byName = library.symbol(name);
+    if (!byName) throw LoadError(library.path() + " does not export " + name);
+    if (build && SharedLibrary::hasOrdinals() && library.ordinal(ordinal) != byName) {
+        throw LoadError(library.path() + " does not export " + name + " at ordinal " + std::to_string(ordinal) +
+                        " as " + buildName(*build) + " does");
     }
     return byName;
 }
@@ -31,23 +29,41 @@ EntryOrdinals entryOrdinals(int line) noexcept {
     return line == 3 ? EntryOrdinals{62, 63} : EntryOrdinals{1, 2};
 }
 
+Deliverable::Deliverable(SharedLibrary library, const BuildInfo* build)
+    : library_(std::move(library)), build_(build) {
+    const EntryOrdinals ordinals = entryOrdinals(build_ ? build_->line : 0);
+    mono_ = reinterpret_cast<GateCompProcessFn>(findEntryPoint(library_, "GuitarGateCompMproc", build_, ordinals.mono));
+    stereo_ =
+        reinterpret_cast<GateCompProcessFn>(findEntryPoint(library_, "GuitarGateCompSproc", build_, ordinals.stereo));
+}
+
+Deliverable::Deliverable(Deliverable&& other) noexcept
+    : library_(std::move(other.library_)),
+      mono_(std::exchange(other.mono_, nullptr)),
+      stereo_(std::exchange(other.stereo_, nullptr)),
+      build_(std::exchange(other.build_, nullptr)) {}
+
+Deliverable& Deliverable::operator=(Deliverable&& other) noexcept {
+    if (this != &other) {
+        library_ = std::move(other.library_);
+        mono_ = std::exchange(other.mono_, nullptr);
+        stereo_ = std::exchange(other.stereo_, nullptr);
+        build_ = std::exchange(other.build_, nullptr);
+    }
+    return *this;
+}
+
 Deliverable Deliverable::load(const std::string& path, const CpuFeatures& cpu) {
-    Deliverable d;
-    d.build_ = buildOfPath(path);
-    if (d.build_ && !canRun(*d.build_, cpu)) {
-        throw LoadError(path + " is " + buildName(*d.build_) + ", which needs " + describe(d.build_->requirement) +
+    const BuildInfo* build = buildOfPath(path);
+    if (build && !canRun(*build, cpu)) {
+        throw LoadError(path + " is " + buildName(*build) + ", which needs " + describe(build->requirement) +
                         "; this processor has " + describe(cpu));
     }
-    std::string error;
-    d.handle_ = platform::openLibrary(path, error);
-    if (!d.handle_) throw LoadError("cannot load " + path + ": " + error);
-    d.path_ = path;
-    const EntryOrdinals ordinals = entryOrdinals(d.build_ ? d.build_->line : 0);
-    d.mono_ = reinterpret_cast<GateCompProcessFn>(
-        findEntryPoint(d.handle_, path, "GuitarGateCompMproc", d.build_, ordinals.mono));
-    d.stereo_ = reinterpret_cast<GateCompProcessFn>(
-        findEntryPoint(d.handle_, path, "GuitarGateCompSproc", d.build_, ordinals.stereo));
-    return d;
+    return Deliverable(SharedLibrary::open(path), build);
+}
+
+Deliverable Deliverable::loadUnchecked(const std::string& path) {
+    return Deliverable(SharedLibrary::open(path), buildOfPath(path));
 }
 
 Deliverable Deliverable::load(std::string_view platformDir, const BuildInfo& build, const CpuFeatures& cpu) {
@@ -60,29 +76,6 @@ Deliverable Deliverable::load(std::string_view platformDir, const BuildInfo& bui
 
 Deliverable Deliverable::loadSuited(std::string_view platformDir, const CpuFeatures& cpu) {
     return load(platformDir, pickBuild(cpu), cpu);
-}
-
-Deliverable::Deliverable(Deliverable&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)),
-      mono_(std::exchange(other.mono_, nullptr)),
-      stereo_(std::exchange(other.stereo_, nullptr)),
-      path_(std::move(other.path_)),
-      build_(std::exchange(other.build_, nullptr)) {}
-
-Deliverable& Deliverable::operator=(Deliverable&& other) noexcept {
-    if (this != &other) {
-        if (handle_) platform::closeLibrary(handle_);
-        handle_ = std::exchange(other.handle_, nullptr);
-        mono_ = std::exchange(other.mono_, nullptr);
-        stereo_ = std::exchange(other.stereo_, nullptr);
-        path_ = std::move(other.path_);
-        build_ = std::exchange(other.build_, nullptr);
-    }
-    return *this;
-}
-
-Deliverable::~Deliverable() {
-    if (handle_) platform::closeLibrary(handle_);
 }
 
 }  // namespace gatecomp::kit

@@ -1,35 +1,69 @@
-# The host kit library, gatecomp_host_kit (alias gatecomp::host_kit), for the
-# platform of the current toolchain: settings, parameters and curve, meters,
+# The host kit library for a platform: settings, parameters and curve, meters,
 # builds, loading. Only the loader layer differs between the platforms.
+#
+#   gatecomp_add_host_kit(PLATFORM)       adds the kit of PLATFORM
+#   gatecomp_host_kit_target(OUT PLATFORM) its target name
+#
+# The kit of the toolchain's own platform (x86_64-linux, or i686-windows in
+# the Windows cross build) is gatecomp_host_kit (alias gatecomp::host_kit),
+# the one that is installed; the i386-linux kit is gatecomp_host_kit_i386-linux.
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 if(NOT DEFINED GATECOMP_HOST_FLAGS)
   set(GATECOMP_HOST_FLAGS -O2 -Wall -Wextra -Werror)
 endif()
+set(GATECOMP_HOST_KIT_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-function(gatecomp_add_host_kit)
-  set(kit ${CMAKE_SOURCE_DIR}/host/kit)
-  if(WIN32)
+function(gatecomp_host_kit_target out platform)
+  if(platform STREQUAL "i386-linux")
+    set(${out} gatecomp_host_kit_${platform} PARENT_SCOPE)
+  else()
+    set(${out} gatecomp_host_kit PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(gatecomp_add_host_kit platform)
+  set(kit ${GATECOMP_HOST_KIT_DIR})
+  cmake_path(GET kit PARENT_PATH host)
+  cmake_path(GET host PARENT_PATH root)
+  gatecomp_host_kit_target(name ${platform})
+  if(platform STREQUAL "i686-windows")
     set(loader ${kit}/shared_library_windows.cpp)
   else()
     set(loader ${kit}/shared_library_posix.cpp)
   endif()
-  add_library(gatecomp_host_kit STATIC
+  add_library(${name} STATIC
+    ${kit}/controls.cpp
     ${kit}/settings.cpp
     ${kit}/conversions.cpp
     ${kit}/params.cpp
     ${kit}/meters.cpp
     ${kit}/builds.cpp
     ${kit}/cpu_features.cpp
+    ${kit}/shared_library.cpp
     ${kit}/deliverable.cpp
+    ${kit}/c_entry.cpp
     ${kit}/presets.cpp
+    ${kit}/plugin_processor.cpp
     ${loader})
-  add_library(gatecomp::host_kit ALIAS gatecomp_host_kit)
-  set_target_properties(gatecomp_host_kit PROPERTIES POSITION_INDEPENDENT_CODE ON EXPORT_NAME host_kit)
-  target_include_directories(gatecomp_host_kit PUBLIC
-    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include>
+  set(flags "")
+  if(platform STREQUAL "i386-linux")
+    # As the Windows kit (mingw-w64's default target): one library for every
+    # x86 processor, the checking programs under one without SSE included.
+    set(flags -m32 -march=pentiumpro -mfpmath=387)
+    target_link_options(${name} INTERFACE -m32)
+  endif()
+  if(name STREQUAL "gatecomp_host_kit")
+    add_library(gatecomp::host_kit ALIAS ${name})
+    set_target_properties(${name} PROPERTIES EXPORT_NAME host_kit)
+  endif()
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${root}/include>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-  target_compile_features(gatecomp_host_kit PUBLIC cxx_std_20)
-  target_compile_options(gatecomp_host_kit PRIVATE ${GATECOMP_HOST_FLAGS})
-  target_link_libraries(gatecomp_host_kit PUBLIC ${CMAKE_DL_LIBS})
+  # The list of builds comes from the profile table (module/build_profile.h).
+  target_include_directories(${name} PRIVATE ${root})
+  target_compile_features(${name} PUBLIC cxx_std_20)
+  target_compile_options(${name} PRIVATE ${flags} ${GATECOMP_HOST_FLAGS})
+  target_link_libraries(${name} PUBLIC ${CMAKE_DL_LIBS})
 endfunction()

@@ -1,62 +1,52 @@
 // The preset table.
 #include "gatecomp/presets.h"
+#include "settings_members.h"
 
 namespace gatecomp::kit {
 
 namespace {
 
-constexpr Settings makeSettings(double compThresholdDb, double compRatio, double compKneeDb, double compAttackMs,
-                                double compReleaseMs, double detectorAttackMs, double detectorReleaseMs,
-                                double gateThresholdDb, double gateFloorDb, double gateOpenMs, double gateCloseMs,
-                                int outputGainSteps) {
-    Settings s;
-    s.compThresholdDb = compThresholdDb;
-    s.compRatio = compRatio;
-    s.compKneeDb = compKneeDb;
-    s.compAttackMs = compAttackMs;
-    s.compReleaseMs = compReleaseMs;
-    s.detectorAttackMs = detectorAttackMs;
-    s.detectorReleaseMs = detectorReleaseMs;
-    s.gateThresholdDb = gateThresholdDb;
-    s.gateFloorDb = gateFloorDb;
-    s.gateOpenMs = gateOpenMs;
-    s.gateCloseMs = gateCloseMs;
-    s.outputGainSteps = outputGainSteps;
-    return s;
-}
-
+// Settings a preset leaves out keep their defaults (the sample rate and the
+// curve size always do).
 // clang-format off
 constexpr Preset kPresets[] = {
     {"tight-gate", "Tight high-gain gate",
      "High-gain rhythm: the gate opens at once and shuts within milliseconds between chugs; light compression.",
-     //           threshold ratio knee attack release | detector att rel | gate thr floor open close | out
-     makeSettings(-12.0,    2.0,  6.0, 5.0,   80.0,     0.25,        15.0, -40.0,   -90.0, 0.25, 15.0,  0)},
+     {.compThresholdDb = -12.0, .compRatio = 2.0, .compKneeDb = 6.0, .compAttackMs = 5.0, .compReleaseMs = 80.0,
+      .detectorAttackMs = 0.25, .detectorReleaseMs = 15.0,
+      .gateThresholdDb = -40.0, .gateFloorDb = -90.0, .gateOpenMs = 0.25, .gateCloseMs = 15.0}},
     {"clean-compressor", "Clean compressor",
      "Clean and funk: even dynamics with the pick attack let through; the gate only catches hum between phrases.",
-     makeSettings(-24.0,    4.0,  12.0, 10.0, 200.0,    0.5,         50.0, -65.0,   -80.0, 1.0,  100.0, 0)},
+     {.compThresholdDb = -24.0, .compRatio = 4.0, .compKneeDb = 12.0, .compAttackMs = 10.0, .compReleaseMs = 200.0,
+      .detectorAttackMs = 0.5, .detectorReleaseMs = 50.0,
+      .gateThresholdDb = -65.0, .gateFloorDb = -80.0, .gateOpenMs = 1.0, .gateCloseMs = 100.0}},
     {"bass", "Bass",
      "Bass guitar: slow detector and compressor so low notes do not ripple the gain; a soft gate.",
-     makeSettings(-20.0,    5.0,  6.0, 20.0,  300.0,    2.0,         150.0, -55.0,  -75.0, 2.0,  200.0, 0)},
+     {.compThresholdDb = -20.0, .compRatio = 5.0, .compKneeDb = 6.0, .compAttackMs = 20.0, .compReleaseMs = 300.0,
+      .detectorAttackMs = 2.0, .detectorReleaseMs = 150.0,
+      .gateThresholdDb = -55.0, .gateFloorDb = -75.0, .gateOpenMs = 2.0, .gateCloseMs = 200.0}},
     {"leveller", "Gentle leveller",
      "Evens out a whole performance: low ratio, wide knee, slow times; the gate stays out of the way.",
-     makeSettings(-30.0,    2.0,  24.0, 50.0, 1000.0,   10.0,        300.0, -80.0,  -90.0, 5.0,  500.0, 0)},
+     {.compThresholdDb = -30.0, .compRatio = 2.0, .compKneeDb = 24.0, .compAttackMs = 50.0, .compReleaseMs = 1000.0,
+      .detectorAttackMs = 10.0, .detectorReleaseMs = 300.0,
+      .gateThresholdDb = -80.0, .gateFloorDb = -90.0, .gateOpenMs = 5.0, .gateCloseMs = 500.0}},
 };
 // clang-format on
 
 constexpr bool exactInFloat(double value) { return static_cast<double>(static_cast<float>(value)) == value; }
 
-constexpr bool allExactInFloat() {
+// Plugin controls are floats: a preset's values must survive the trip through
+// one, and lie in their controls' ranges so that no host limits them.
+constexpr bool presetsFitThePluginControls() {
     for (const Preset& p : kPresets) {
-        const Settings& s = p.settings;
-        for (double v : {s.compThresholdDb, s.compRatio, s.compKneeDb, s.compAttackMs, s.compReleaseMs,
-                         s.detectorAttackMs, s.detectorReleaseMs, s.gateThresholdDb, s.gateFloorDb, s.gateOpenMs,
-                         s.gateCloseMs}) {
-            if (!exactInFloat(v)) return false;
+        for (const Control& c : pluginControls()) {
+            const double v = detail::read(p.settings, c.field);
+            if (!exactInFloat(v) || v < c.min || v > c.max) return false;
         }
     }
     return true;
 }
-static_assert(allExactInFloat(), "plugin controls are floats: preset values must survive the trip through one");
+static_assert(presetsFitThePluginControls(), "preset values are exact in float and within their controls' ranges");
 
 }  // namespace
 

@@ -1,106 +1,80 @@
-// Validation of the settings: the accepted range of every field, its human
-// name and unit, and the first field that falls outside its range.
+// Validation of the settings against the ranges of the control table, and
+// reading and writing a setting by its field.
 #include <cmath>
-#include <cstdio>
+#include <limits>
 
 #include "gatecomp/host_kit.h"
+#include "settings_members.h"
 
 namespace gatecomp::kit {
 
 namespace {
 
-struct FieldInfo {
-    SettingsField field;
-    const char* name;
-    const char* unit;
-    FieldRange range;
-    const char* rule;
-};
-
-// One row per setting, in the order the settings are checked.
-constexpr FieldInfo kFields[] = {
-    {SettingsField::SampleRate, "sample rate", "Hz", {1000.0, 768000.0}, "must be between 1000 and 768000 Hz"},
-    {SettingsField::CompThreshold, "compressor threshold", "dB", {-120.0, 0.0}, "must be between -120 and 0 dBFS"},
-    {SettingsField::CompRatio, "compressor ratio", "", {1.0, 100.0}, "must be between 1 (no compression) and 100"},
-    {SettingsField::CompKnee, "compressor knee width", "dB", {0.0, 48.0}, "must be between 0 (hard knee) and 48 dB"},
-    {SettingsField::CompAttack, "compressor attack", "ms", {0.0, 10000.0}, "must be between 0 and 10000 ms"},
-    {SettingsField::CompRelease, "compressor release", "ms", {0.0, 10000.0}, "must be between 0 and 10000 ms"},
-    {SettingsField::DetectorAttack, "detector attack", "ms", {0.0, 10000.0}, "must be between 0 and 10000 ms"},
-    {SettingsField::DetectorRelease, "detector release", "ms", {0.0, 10000.0}, "must be between 0 and 10000 ms"},
-    {SettingsField::GateThreshold, "gate threshold", "dB", {-140.0, 0.0}, "must be between -140 and 0 dBFS"},
-    {SettingsField::GateFloor, "gate floor", "dB", {-140.0, 0.0}, "must be between -140 and 0 dB"},
-    {SettingsField::GateOpen, "gate open time", "ms", {0.0, 10000.0}, "must be between 0 and 10000 ms"},
-    {SettingsField::GateClose, "gate close time", "ms", {0.0, 10000.0}, "must be between 0 and 10000 ms"},
-    {SettingsField::OutputGainSteps, "output gain steps", "", {0.0, 30.0},
-     "must be a whole number of 6 dB steps from 0 to 30"},
-    {SettingsField::CurveSize, "curve size", "", {1.0, 65536.0}, "must be a whole number from 1 to 65536"},
-};
-
-const FieldInfo* infoOf(SettingsField field) noexcept {
-    for (const FieldInfo& info : kFields) {
-        if (info.field == field) return &info;
-    }
-    return nullptr;
-}
-
 // Also false for NaN.
-bool within(double value, FieldRange range) noexcept { return value >= range.min && value <= range.max; }
+bool within(double value, const Control& c) noexcept { return value >= c.min && value <= c.max; }
 
 }  // namespace
 
 FieldRange rangeOf(SettingsField field) noexcept {
-    const FieldInfo* info = infoOf(field);
-    return info ? info->range : FieldRange{0.0, 0.0};
+    const Control* c = findControl(field);
+    return c ? FieldRange{c->min, c->max} : FieldRange{0.0, 0.0};
 }
 
-const char* nameOf(SettingsField field) noexcept {
+std::string nameOf(SettingsField field) {
     if (field == SettingsField::CurveStorage) return "curve storage";
-    const FieldInfo* info = infoOf(field);
-    return info ? info->name : "";
+    const Control* c = findControl(field);
+    if (!c) return "";
+    // Labels start with a capital; in a sentence the name does not.
+    std::string name = c->label;
+    if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z') name[0] = static_cast<char>(name[0] - 'A' + 'a');
+    return name;
 }
 
 const char* unitOf(SettingsField field) noexcept {
-    const FieldInfo* info = infoOf(field);
-    return info ? info->unit : "";
+    const Control* c = findControl(field);
+    return c ? c->unit : "";
 }
 
 double valueOf(const Settings& s, SettingsField field) noexcept {
-    switch (field) {
-        case SettingsField::SampleRate: return s.sampleRate;
-        case SettingsField::CompThreshold: return s.compThresholdDb;
-        case SettingsField::CompRatio: return s.compRatio;
-        case SettingsField::CompKnee: return s.compKneeDb;
-        case SettingsField::CompAttack: return s.compAttackMs;
-        case SettingsField::CompRelease: return s.compReleaseMs;
-        case SettingsField::DetectorAttack: return s.detectorAttackMs;
-        case SettingsField::DetectorRelease: return s.detectorReleaseMs;
-        case SettingsField::GateThreshold: return s.gateThresholdDb;
-        case SettingsField::GateFloor: return s.gateFloorDb;
-        case SettingsField::GateOpen: return s.gateOpenMs;
-        case SettingsField::GateClose: return s.gateCloseMs;
-        case SettingsField::OutputGainSteps: return s.outputGainSteps;
-        case SettingsField::CurveSize:
-        case SettingsField::CurveStorage: return s.curveSize;
-        case SettingsField::None: break;
+    if (field == SettingsField::CurveStorage) return s.curveSize;
+    return detail::read(s, field);
+}
+
+void setValue(Settings& s, SettingsField field, double value) noexcept {
+    const detail::SettingsMember m = detail::memberOf(field);
+    if (m.real) {
+        s.*m.real = value;
+    } else if (m.whole) {
+        // Out of the int range (or NaN): a value that validation refuses.
+        const double rounded = std::round(value);
+        const bool fits = rounded >= std::numeric_limits<int>::min() && rounded <= std::numeric_limits<int>::max();
+        s.*m.whole = fits ? static_cast<int>(rounded) : std::numeric_limits<int>::min();
     }
-    return 0.0;
 }
 
 SettingsCheck validate(const Settings& settings) noexcept {
-    for (const FieldInfo& info : kFields) {
-        if (!within(valueOf(settings, info.field), info.range)) return SettingsCheck{info.field, info.rule};
+    for (const Control& c : kControls) {
+        if (!within(valueOf(settings, c.field), c)) return SettingsCheck{c.field, ""};
     }
     return SettingsCheck{};
 }
 
+std::string SettingsCheck::requirement() const {
+    if (*rule) return rule;
+    const Control* c = findControl(field);
+    if (!c) return "";
+    std::string text = c->kind == ValueKind::Real ? "must be between " : "must be a whole number from ";
+    text += formatNumber(c->min) + (c->kind == ValueKind::Real ? " and " : " to ") + formatNumber(c->max);
+    if (*c->unit) text += std::string(" ") + c->unit;
+    return text;
+}
+
 std::string SettingsCheck::message(const Settings& settings) const {
     if (ok()) return "";
-    if (field == SettingsField::CurveStorage) return std::string(nameOf(field)) + ": " + rule;
-    char value[64];
-    std::snprintf(value, sizeof value, "%g", valueOf(settings, field));
-    std::string text = std::string(nameOf(field)) + " " + value;
+    if (field == SettingsField::CurveStorage) return nameOf(field) + ": " + requirement();
+    std::string text = nameOf(field) + " " + formatNumber(valueOf(settings, field));
     if (*unitOf(field)) text += std::string(" ") + unitOf(field);
-    return text + ": " + rule;
+    return text + ": " + requirement();
 }
 
 }  // namespace gatecomp::kit

@@ -108,7 +108,7 @@ TEST(BuildsCommand, ListsEveryBuildAndTheDefault) {
             EXPECT_TRUE(contains(line, std::string(kit::pickBuild(kit::detectCpu()).target))) << line;
         }
     }
-    EXPECT_EQ(rows, 15) << r.out;
+    EXPECT_EQ(rows, static_cast<int>(kit::allBuilds().size())) << r.out;
     EXPECT_EQ(defaults, 1) << r.out;
     EXPECT_TRUE(contains(r.out, platformDir()));
 
@@ -159,14 +159,29 @@ TEST(ProcessCommand, SummaryAndPlot) {
         runTool({"process", "in.wav", "out.wav", "--plot", "levels.png", "--build", "3/PENTIUM4"}, dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* part : {"in.wav -> out.wav", "2 channels linked", "Int16", "deliverable    line3/PENTIUM4",
-                             "input peak", "envelope peak", "gain meter", "output peak", "compressor", "gate",
+                             "peak level", "compressor     reduced the gain by up to", "gate           closed",
                              "levels.png"}) {
         EXPECT_TRUE(contains(r.out, part)) << part << " missing in\n" << r.out;
+    }
+    EXPECT_FALSE(contains(r.out, "gain meter")) << "the raw meter without --verbose";
+    const ToolResult verbose = runTool({"process", "in.wav", "out.wav", "--verbose", "--quiet"}, dir.path());
+    EXPECT_TRUE(verbose.out.empty());
+    const ToolResult meters = runTool({"process", "in.wav", "out.wav", "--verbose"}, dir.path());
+    for (const char* part : {"input peak", "envelope peak", "gain meter"}) {
+        EXPECT_TRUE(contains(meters.out, part)) << part << " missing in\n" << meters.out;
     }
     EXPECT_TRUE(r.err.empty()) << r.err;
     const Picture p = lookAt(dir / "levels.png");
     EXPECT_EQ(p.width, 1500);
     EXPECT_GT(p.colours, 20u);
+
+    // A stretch of the file, and one past its end (shown up to the end).
+    for (const char* range : {"0.25:0.5", "0.9:"}) {
+        const ToolResult part =
+            runTool({"process", "in.wav", "out.wav", "--plot", "part.png", "--plot-range", range, "--quiet"}, dir.path());
+        ASSERT_EQ(part.exitCode, 0) << range << ": " << part.err;
+        EXPECT_GT(lookAt(dir / "part.png").colours, 20u) << range;
+    }
 }
 
 TEST(ProcessCommand, WarnsWhen16BitOutputWraps) {

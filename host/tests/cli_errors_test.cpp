@@ -3,9 +3,11 @@
 // and an untouched older file under the output's name.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 
 #include <string>
 #include <vector>
@@ -25,8 +27,13 @@ void populate(const ScratchDir& dir) {
     const std::vector<float> mono = makeTake(4800, 1, kRate);
     writeFile(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, toInt16(mono));
     writeFile(dir / "three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, kRate, toInt16(makeTake(4800, 3, kRate)));
-    writeFile(dir / "in.au", SF_FORMAT_AU | SF_FORMAT_PCM_16, 1, kRate, toInt16(mono));
-    writeFile(dir / "ulaw.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW, 1, kRate, toInt16(mono));
+    const std::string wav = readBytes(dir / "in.wav");
+    writeBytes(dir / "cut.wav", wav.substr(0, 30));  // cut off inside the header
+    std::string noRate = wav;
+    noRate.replace(24, 4, std::string(4, '\0'));  // the sample rate field
+    writeBytes(dir / "norate.wav", noRate);
+    writeBytes(dir / "zero.wav", "");
+    symlink("/dev/full", (dir / "full.wav").c_str());
     writeFile(dir / "slow.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 500, toInt16(mono));
     writeFile(dir / "empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, std::vector<std::int16_t>{});
     writeBytes(dir / "notes.wav", "these are not samples\n");
@@ -45,9 +52,15 @@ const Case kCases[] = {
     // Files.
     {"missing input", {"process", "nothere.wav", "out.wav"}, 1, "cannot open nothere.wav: No such file or directory"},
     {"input is a directory", {"process", "folder.wav", "out.wav"}, 1, "folder.wav: it is a directory"},
-    {"not audio", {"process", "notes.wav", "out.wav"}, 1, "cannot read notes.wav as a WAV, FLAC or AIFF file"},
-    {"unsupported container", {"process", "in.au", "out.wav"}, 1, "gatecomp reads WAV, FLAC and AIFF"},
-    {"unsupported encoding", {"process", "ulaw.wav", "out.wav"}, 1, "convert it first"},
+    // What libsndfile refuses, in the tool's words with its own text after them.
+    {"not audio", {"process", "notes.wav", "out.wav"}, 1,
+     "notes.wav is not an audio file gatecomp knows: its contents match none of the formats"},
+    {"header cut off", {"process", "cut.wav", "out.wav"}, 1,
+     "cut.wav is only 30 bytes long, too short for an audio file"},
+    {"damaged header", {"process", "norate.wav", "out.wav"}, 1,
+     "norate.wav has a damaged or incomplete header, so its format, sample rate or length cannot be told"},
+    {"library text as a detail", {"process", "norate.wav", "out.wav"}, 1, "(libsndfile: "},
+    {"empty file", {"process", "zero.wav", "out.wav"}, 1, "zero.wav is empty (0 bytes)"},
     {"no samples", {"process", "empty.wav", "out.flac"}, 1, "empty.wav holds no samples"},
     {"three channels", {"process", "three.wav", "out.wav"}, 1, "three.wav has 3 channels"},
     {"sample rate out of range", {"process", "slow.wav", "out.wav"}, 1, "slow.wav: sample rate 500 Hz"},
@@ -55,13 +68,37 @@ const Case kCases[] = {
     {"output is the input by another name", {"process", "in.wav", "./in.wav"}, 2, "is the input file"},
     {"output is a directory", {"process", "in.wav", "folder.wav"}, 1, "folder.wav: it is a directory"},
     {"output in a missing directory", {"process", "in.wav", "no/such/dir/out.wav"}, 1, "No such file or directory"},
-    {"output format unknown", {"process", "in.wav", "out.mp3"}, 2, "give it the extension .wav, .flac or .aiff"},
+    {"output format unknown", {"process", "in.wav", "out.xyz"}, 2, "give it an extension (wav, flac, aiff"},
+    {"output is a link to a device", {"process", "in.wav", "full.wav"}, 1,
+     "full.wav: it is a link to /dev/full, which is not a regular file"},
+    {"output is a device", {"process", "in.wav", "/dev/full", "--format", "wav"}, 1, "/dev/full: it is not a regular file"},
+    {"bits for a lossy format", {"process", "in.wav", "out.mp3", "--bits", "16"}, 2, "--bits does not apply"},
+    {"float in flac", {"process", "in.wav", "out.flac", "--bits", "float"}, 2, "give --bits 24 or 16"},
+    {"unknown format", {"process", "in.wav", "out.wav", "--format", "wma"}, 2, "--format wma: not a format"},
+    {"bad bits", {"process", "in.wav", "out.wav", "--bits", "12"}, 2, "--bits 12: give 16, 24, 32"},
+    {"plot range without plot", {"process", "in.wav", "out.wav", "--plot-range", "1:2"}, 2, "needs --plot"},
+    {"plot range backwards", {"process", "in.wav", "out.wav", "--plot", "p.png", "--plot-range", "5:2"}, 2,
+     "END after START"},
+    // Batches.
+    {"directory without audio", {"process", "folder.wav", "-o", "outdir"}, 1, "folder.wav holds no audio files"},
+    {"output directory in the way", {"process", "in.wav", "-o", "old.wav/sub"}, 1,
+     "cannot create the output directory old.wav/sub"},
+    {"two inputs, one output", {"process", "in.wav", "./in.wav", "-o", "outdir"}, 2, "would both be written to"},
+    {"standard input in a batch", {"process", "-", "-o", "outdir"}, 2, "IN OUT form only"},
+    {"plot in a batch", {"process", "in.wav", "-o", "outdir", "--plot", "p.png"}, 2, "--plot draws one file"},
+    {"jobs 0", {"process", "in.wav", "-o", "outdir", "-j", "0"}, 2, "--jobs 0: must be from 1"},
     {"plot not png", {"process", "in.wav", "out.wav", "--plot", "plot.jpg"}, 2, "name ending in .png"},
     {"plot is the output", {"process", "in.wav", "out.wav", "--plot", "out.wav"}, 2, "--plot out.wav"},
-    {"old output kept on failure", {"process", "notes.wav", "old.wav"}, 1, "cannot read notes.wav"},
+    {"old output kept on failure", {"process", "notes.wav", "old.wav"}, 1, "notes.wav is not an audio file"},
     // Arguments.
     {"no output", {"process", "in.wav"}, 2, "needs an input and an output file"},
-    {"three files", {"process", "in.wav", "a.wav", "b.wav"}, 2, "not 3 files"},
+    {"three files", {"process", "in.wav", "a.wav", "b.wav"}, 2, "not 3 files; to process several, give an output"},
+    {"option given twice", {"process", "in.wav", "out.wav", "--ratio", "4", "--ratio=6"}, 2,
+     "--ratio is given twice"},
+    {"preset given twice", {"process", "in.wav", "out.wav", "--preset", "bass", "--preset", "bass"}, 2,
+     "--preset is given twice"},
+    {"flag given twice", {"process", "in.wav", "out.wav", "--quiet", "--quiet"}, 2, "--quiet is given twice"},
+    {"short option twice", {"process", "in.wav", "-o", "d", "-o", "e"}, 2, "-o is given twice"},
     {"unknown option", {"process", "in.wav", "out.wav", "--tone", "5"}, 2, "unknown option --tone"},
     {"missing value", {"process", "in.wav", "out.wav", "--ratio"}, 2, "--ratio needs a value"},
     {"ratio below 1", {"process", "in.wav", "out.wav", "--ratio", "0.5"}, 2,
@@ -90,7 +127,7 @@ const Case kCases[] = {
     {"bad setting over a preset", {"demo", "--preset", "bass", "--ratio", "0"}, 2, "--ratio 0"},
     {"unknown command", {"frobnicate"}, 2, "unknown command 'frobnicate'"},
     {"curve with a bad setting", {"curve", "--knee", "-3"}, 2, "--knee -3"},
-    {"demo with a bad name", {"demo", "take.ogg"}, 2, "extension"},
+    {"demo with a bad name", {"demo", "take.xyz"}, 2, "extension"},
 };
 
 class ToolErrors : public testing::TestWithParam<Case> {};
@@ -131,23 +168,63 @@ TEST(ToolErrors, OutputIsAHardLinkToTheInput) {
     EXPECT_EQ(readBytes(dir / "in.wav"), input);
 }
 
-// Ctrl-C in the middle of a run: the tool stops at the next block and removes
-// what it had written so far.
-TEST(ToolErrors, InterruptedRunLeavesNothing) {
+// True once the process has its output open: a file without a name in
+// `dir` (O_TMPFILE), or one named ".out.wav.gatecomp-..." where the file
+// system has no such files.
+bool writingInto(int pid, const ScratchDir& dir) {
+    for (const std::string& name : dir.entries()) {
+        if (name.starts_with(".out.wav.gatecomp-")) return true;
+    }
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (int fd = 3; fd < 64; ++fd) {
+        char target[4096];
+        const ssize_t n = readlink((fds + "/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<std::size_t>(n)).starts_with(dir.path() + "/#")) return true;
+    }
+    return false;
+}
+
+// Ctrl-C, or a kill that cannot be caught, in the middle of a run: nothing
+// of the output is left.
+TEST(ToolErrors, InterruptedOrKilledRunLeavesNothing) {
     ScratchDir dir;
     writeFile(dir / "long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, toInt16(makeTake(8000 * 120, 1, 8000)));
     const auto before = dir.entries();
-    // One frame per call makes the run take seconds.
-    const int pid = startTool({"process", "long.wav", "out.wav", "--block", "1"}, dir.path());
-    bool writing = false;
-    for (int i = 0; i < 2000 && !writing; ++i) {
-        for (const std::string& name : dir.entries()) writing = writing || name.starts_with(".out.wav.");
-        if (!writing) usleep(5000);
+    for (const auto& [signal, exitCode] : {std::pair{SIGINT, 130}, std::pair{SIGKILL, 128 + SIGKILL}}) {
+        // One frame per call makes the run take seconds.
+        const int pid = startTool({"process", "long.wav", "out.wav", "--block", "1"}, dir.path());
+        bool writing = false;
+        for (int i = 0; i < 2000 && !writing; ++i) {
+            writing = writingInto(pid, dir);
+            if (!writing) usleep(5000);
+        }
+        kill(pid, signal);
+        EXPECT_EQ(waitForTool(pid), exitCode);
+        ASSERT_TRUE(writing) << "the run never started writing";
+        EXPECT_EQ(dir.entries(), before) << "signal " << signal;
     }
-    ASSERT_TRUE(writing) << "the run never started writing";
-    kill(pid, SIGINT);
-    EXPECT_EQ(waitForTool(pid), 130);
-    EXPECT_EQ(dir.entries(), before);
+}
+
+// A temporary file that a killed run left where the file system has no
+// nameless files: the next run into the directory removes it, and leaves
+// those of runs still going.
+TEST(ToolErrors, LaterRunRemovesWhatAKilledRunLeft) {
+    ScratchDir dir;
+    populate(dir);
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitForTool(gone);
+    const std::string stale = dir / (".take.wav.gatecomp-" + std::to_string(gone) + "-0badf00d");
+    const std::string running = dir / (".take.wav.gatecomp-" + std::to_string(getpid()) + "-0badf00d");
+    for (const std::string& path : {stale, running}) {
+        writeBytes(path, "half a file");
+        const timeval old[2] = {{std::time(nullptr) - 600, 0}, {std::time(nullptr) - 600, 0}};
+        utimes(path.c_str(), old);
+    }
+    const ToolResult r = runTool({"process", "in.wav", "out.wav", "--quiet"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(exists(stale));
+    EXPECT_TRUE(exists(running));
 }
 
 TEST(ToolErrors, UnreadableInput) {

@@ -44,8 +44,8 @@ struct Case {
 // Settings other than the defaults, set through every settings option.
 const std::vector<std::string> kAllSettings = {
     "--threshold", "-30", "--ratio", "8", "--knee", "0", "--attack", "1", "--release", "300",
-    "--detector-attack", "0", "--detector-release", "30", "--gate-threshold", "-45", "--gate-floor", "-90",
-    "--gate-open", "0", "--gate-close", "20", "--curve-size", "256"};
+    "--detector-attack", "0.00001", "--detector-release", "30", "--gate-threshold", "-45", "--gate-floor", "-90",
+    "--gate-open", "0.00001", "--gate-close", "20", "--curve-size", "256"};
 
 kit::Settings settingsOf(const std::vector<std::string>& options) {
     kit::Settings s;
@@ -55,11 +55,11 @@ kit::Settings settingsOf(const std::vector<std::string>& options) {
         s.compKneeDb = 0;
         s.compAttackMs = 1;
         s.compReleaseMs = 300;
-        s.detectorAttackMs = 0;
+        s.detectorAttackMs = kit::kShortestMs;
         s.detectorReleaseMs = 30;
         s.gateThresholdDb = -45;
         s.gateFloorDb = -90;
-        s.gateOpenMs = 0;
+        s.gateOpenMs = kit::kShortestMs;
         s.gateCloseMs = 20;
         s.curveSize = 256;
     }
@@ -83,11 +83,17 @@ const Case kCases[] = {
     {"flac16_stereo_output_gain", "in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, Encoding::Int16, 2, "out.flac",
      SF_FORMAT_FLAC | SF_FORMAT_PCM_16, {"--output-gain", "6", "--build", "line1/pentium4"}, 1, "PENTIUM4"},
     {"float_wav_mono_all_settings", "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, Encoding::Float, 1, "out.wav",
-     SF_FORMAT_WAV | SF_FORMAT_FLOAT, with(kAllSettings, {"--build", "3/PENTIUM4"}), 3, "PENTIUM4"},
+     SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, with(kAllSettings, {"--build", "3/PENTIUM4"}), 3, "PENTIUM4"},
     {"float_aiff_stereo_x87sse_block4096", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, Encoding::Float, 2,
      "out.aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, {"--block", "4096", "--build", "1/PENTIUM3"}, 1, "PENTIUM3"},
+    {"pcm24_wav_stereo_keeps_24_bits", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, Encoding::Pcm24, 2, "out.wav",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_24, {}, 0, nullptr},
     {"pcm24_wav_stereo_to_float_wav", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, Encoding::Pcm24, 2, "out.wav",
-     SF_FORMAT_WAV | SF_FORMAT_FLOAT, {}, 0, nullptr},
+     SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, {"--bits", "float"}, 0, nullptr},
+    {"float_aiff_stereo_to_w64_by_format", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, Encoding::Float, 2, "out.w64",
+     SF_FORMAT_W64 | SF_FORMAT_FLOAT, {"--format", "w64"}, 0, nullptr},
+    {"wav16_mono_to_caf", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, Encoding::Int16, 1, "out.caf",
+     SF_FORMAT_CAF | SF_FORMAT_PCM_16, {}, 0, nullptr},
     {"float_wav_mono_to_flac24", "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, Encoding::Float, 1, "out.flac",
      SF_FORMAT_FLAC | SF_FORMAT_PCM_24, {"--build", "3/GENERIC"}, 3, "GENERIC"},
 };
@@ -120,15 +126,15 @@ TEST_P(ProcessEndToEnd, MatchesADirectCallOfTheSameDeliverable) {
         const std::vector<std::int16_t> expected =
             processDirectly(deliverable, settings, c.channels, readInt16(dir / c.inName));
         EXPECT_EQ(readInt16(dir / c.outName), expected);
-    } else if (c.expectedOutFormat == (SF_FORMAT_FLAC | SF_FORMAT_PCM_24)) {
+    } else if ((c.expectedOutFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24) {
         // Float results stored as 24-bit integers: equal to the direct call's
-        // results rounded to 24 bits (and limited to full scale).
+        // results rounded to 24 bits (and clipped to full scale).
         const std::vector<float> expected =
             processDirectly(deliverable, settings, c.channels, readFloat(dir / c.inName));
         const std::vector<float> got = readFloat(dir / c.outName);
         ASSERT_EQ(got.size(), expected.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
-            ASSERT_NEAR(got[i], std::clamp(expected[i], -1.0f, 1.0f), 2.0 / (1 << 23)) << "sample " << i;
+            ASSERT_NEAR(got[i], std::clamp(expected[i], -1.0f, 1.0f), 0.5 / (1 << 23) + 1e-12) << "sample " << i;
         }
     } else {
         const std::vector<float> expected =

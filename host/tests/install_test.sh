@@ -4,11 +4,13 @@
 # through the CMake package, one through pkg-config) and runs them, and runs
 # the installed gatecomp tool, which must find the installed deliverables.
 #
-# usage: install_test.sh BUILD_DIR SOURCE_DIR WORK_DIR
+# usage: install_test.sh BUILD_DIR SOURCE_DIR WORK_DIR BUILD_COUNT
+#   BUILD_COUNT: the number of builds in the build matrix
 set -eu
 build=$1
 source=$2
 work=$3
+builds=$4
 prefix=$work/prefix
 
 rm -rf "$work"
@@ -25,7 +27,7 @@ config=$(find "$prefix" -name gatecompConfig.cmake)
 [ -n "$config" ] || fail "no gatecompConfig.cmake"
 [ -x "$prefix/bin/gatecomp" ] || fail "no bin/gatecomp"
 count=$(find "$prefix" -path '*/gatecomp/x86_64-linux/line*/_ZV_*.so' | wc -l)
-[ "$count" -eq 15 ] || fail "$count x86_64 deliverables installed, not 15"
+[ "$count" -eq "$builds" ] || fail "$count x86_64 deliverables installed, not $builds"
 
 echo "== CMake package"
 cmake -S "$source/host/examples/cmake_host" -B "$work/cmake_host" -DCMAKE_PREFIX_PATH="$prefix" \

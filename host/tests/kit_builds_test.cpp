@@ -10,13 +10,23 @@
 
 #include "direct_call.h"
 #include "gatecomp/host_kit.h"
+#include "gatecomp/host_kit_c.h"
+#include "module/build_profile.h"
 
 namespace kit = gatecomp::kit;
 
 namespace {
 
-TEST(KitBuilds, TableHasFifteenBuilds) {
-    EXPECT_EQ(kit::allBuilds().size(), 15u);
+TEST(KitBuilds, OneBuildPerProfile) {
+    ASSERT_EQ(kit::allBuilds().size(), gatecomp::kBuildProfiles.size());
+    for (std::size_t i = 0; i < gatecomp::kBuildProfiles.size(); ++i) {
+        EXPECT_EQ(kit::allBuilds()[i].line, gatecomp::kBuildProfiles[i].releaseLine);
+    }
+    // What a build needs, from its instruction set and floating-point mode.
+    EXPECT_EQ(kit::findBuild(3, "GENERIC_MULTI_CORE")->requirement, kit::Requirement::Sse2Daz);
+    EXPECT_EQ(kit::findBuild(3, "PENTIUM4")->requirement, kit::Requirement::Sse2);
+    EXPECT_EQ(kit::findBuild(1, "PENTIUM3")->instructions, "x87 + SSE");
+    EXPECT_EQ(kit::findBuild(1, "K6")->requirement, kit::Requirement::Fpu);
     ASSERT_NE(kit::findBuild(2, "athlon4"), nullptr);  // any case
     EXPECT_EQ(kit::findBuild(2, "athlon4")->requirement, kit::Requirement::Sse);
     EXPECT_EQ(kit::findBuild(1, "GENERIC_MULTI_CORE"), nullptr);
@@ -102,6 +112,59 @@ TEST(KitLoading, ReportsFilesThatAreNoDeliverable) {
     } catch (const kit::LoadError& e) {
         EXPECT_NE(std::string(e.what()).find("does not export GuitarGateCompMproc"), std::string::npos) << e.what();
     }
+}
+
+// Programs that check deliverables load every build, whatever this processor
+// offers.
+TEST(KitLoading, UncheckedLoadTakesAnyBuild) {
+    const std::string path = hosttest::deliverablePath(3, "GENERIC_MULTI_CORE");
+    const kit::Deliverable d = kit::Deliverable::loadUnchecked(path);
+    EXPECT_EQ(d.build(), kit::findBuild(3, "GENERIC_MULTI_CORE"));
+    EXPECT_NE(d.stereo(), nullptr);
+    EXPECT_EQ(d.library().symbol("GuitarGateCompMproc"), reinterpret_cast<void*>(d.mono()));
+    EXPECT_EQ(d.library().ordinal(62), nullptr);  // ELF has no ordinals
+    EXPECT_THROW(kit::Deliverable::loadUnchecked(GATECOMP_TEST_OTHER_LIBRARY), kit::LoadError);
+}
+
+TEST(KitLoading, AnySharedLibrary) {
+    const kit::SharedLibrary other = kit::SharedLibrary::open(GATECOMP_TEST_OTHER_LIBRARY);
+    const auto something = reinterpret_cast<int (*)()>(other.symbol("gatecompTestSomethingElse"));
+    ASSERT_NE(something, nullptr);
+    EXPECT_EQ(something(), 42);
+    EXPECT_EQ(other.symbol("GuitarGateCompMproc"), nullptr);
+    EXPECT_EQ(std::string(kit::SharedLibrary::suffix()), ".so");
+    EXPECT_FALSE(kit::SharedLibrary::hasOrdinals());
+    try {
+        kit::SharedLibrary::open("/nonexistent/module.so");
+        FAIL() << "opened";
+    } catch (const kit::LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot load /nonexistent/module.so"), std::string::npos);
+    }
+}
+
+// The C entry: a platform directory gives the suited build, a file itself;
+// errors come back as text, cut to the caller's buffer.
+TEST(KitLoading, FromC) {
+    GateCompKitDeliverable* suited = gatecomp_kit_load(hosttest::platformDir().c_str(), nullptr, 0);
+    ASSERT_NE(suited, nullptr);
+    EXPECT_EQ(gatecomp_kit_path(suited), hosttest::suitedDeliverablePath());
+    EXPECT_NE(gatecomp_kit_mono(suited), nullptr);
+    EXPECT_NE(gatecomp_kit_stereo(suited), nullptr);
+    gatecomp_kit_unload(suited);
+
+    const std::string k6 = hosttest::deliverablePath(1, "K6");
+    GateCompKitDeliverable* file = gatecomp_kit_load(k6.c_str(), nullptr, 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(gatecomp_kit_path(file), k6);
+    gatecomp_kit_unload(file);
+    gatecomp_kit_unload(nullptr);
+
+    char error[16];
+    EXPECT_EQ(gatecomp_kit_load("/nonexistent/_ZV_K6.so", error, sizeof error), nullptr);
+    EXPECT_EQ(std::string(error), "cannot load /no");
+    char wide[256];
+    EXPECT_EQ(gatecomp_kit_load(GATECOMP_TEST_OTHER_LIBRARY, wide, sizeof wide), nullptr);
+    EXPECT_NE(std::string(wide).find("does not export GuitarGateCompMproc"), std::string::npos) << wide;
 }
 
 TEST(KitLoading, LoadsTheSuitedBuild) {

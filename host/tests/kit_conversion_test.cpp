@@ -100,7 +100,7 @@ TEST(KitConversion, EverySettingReachesItsParameter) {
     s.compAttackMs = 4.0;       // e^-1/4
     s.compReleaseMs = 5.0;      // e^-1/5
     s.gateOpenMs = 10.0;        // e^-1/10
-    s.gateCloseMs = 0.0;
+    s.gateCloseMs = kit::kShortestMs;  // shorter than a sample: reached at once
     s.gateThresholdDb = -40.0;
     s.gateFloorDb = -60.0;
     s.outputGainSteps = 3;

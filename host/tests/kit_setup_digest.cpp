@@ -40,7 +40,7 @@ int main() {
                     s.compThresholdDb = thresholdDb;
                     s.compRatio = ratio;
                     s.compKneeDb = kneeDb;
-                    s.compAttackMs = kneeDb / 2;  // 0 (at once), 3 and 6 ms
+                    s.compAttackMs = kneeDb == 0.0 ? kit::kShortestMs : kneeDb / 2;  // at once, 3 and 6 ms
                     s.detectorReleaseMs = 20.0 + thresholdDb / -2;
                     s.gateThresholdDb = thresholdDb - 30;
                     s.curveSize = ratio == 1.0 ? 64 : 4096;

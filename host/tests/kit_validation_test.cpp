@@ -44,9 +44,12 @@ const BadCase kBadCases[] = {
     {"gate threshold too low", [](kit::Settings& s) { s.gateThresholdDb = -200.0; }, SettingsField::GateThreshold,
      "gate threshold"},
     {"negative gate open", [](kit::Settings& s) { s.gateOpenMs = -1.0; }, SettingsField::GateOpen, "gate open"},
+    {"gate open of 0 (times start above 0)", [](kit::Settings& s) { s.gateOpenMs = 0.0; }, SettingsField::GateOpen,
+     "gate open time 0 ms: must be between 0.00001 and 10000 ms"},
     {"gate close infinite", [](kit::Settings& s) { s.gateCloseMs = std::numeric_limits<double>::infinity(); },
      SettingsField::GateClose, "gate close"},
-    {"31 output steps", [](kit::Settings& s) { s.outputGainSteps = 31; }, SettingsField::OutputGainSteps, "30"},
+    {"31 output steps", [](kit::Settings& s) { s.outputGainSteps = 31; }, SettingsField::OutputGainSteps,
+     "must be a whole number from 0 to 30"},
     {"negative output steps", [](kit::Settings& s) { s.outputGainSteps = -1; }, SettingsField::OutputGainSteps,
      "output gain"},
     {"curve size 0", [](kit::Settings& s) { s.curveSize = 0; }, SettingsField::CurveSize, "curve size 0"},
@@ -80,8 +83,8 @@ TEST(KitValidation, AcceptsTheEdgesOfEveryRange) {
         [](kit::Settings& s) { s.compKneeDb = 0.0; },
         [](kit::Settings& s) { s.compThresholdDb = 0.0; },
         [](kit::Settings& s) {
-            s.compAttackMs = s.compReleaseMs = s.detectorAttackMs = s.detectorReleaseMs = 0.0;
-            s.gateOpenMs = s.gateCloseMs = 0.0;
+            s.compAttackMs = s.compReleaseMs = s.detectorAttackMs = s.detectorReleaseMs = kit::kShortestMs;
+            s.gateOpenMs = s.gateCloseMs = kit::kShortestMs;
         },
         [](kit::Settings& s) { s.gateCloseMs = 10000.0; },
         [](kit::Settings& s) { s.gateFloorDb = 0.0; },
@@ -96,6 +99,15 @@ TEST(KitValidation, AcceptsTheEdgesOfEveryRange) {
         edges[i](s);
         EXPECT_TRUE(kit::validate(s).ok()) << "edge " << i << ": " << kit::validate(s).message(s);
         EXPECT_NO_THROW(kit::makeSetup(s)) << "edge " << i;
+    }
+}
+
+// The shortest time reaches its target at once, as a time of 0 would, at
+// every accepted sample rate.
+TEST(KitValidation, ShortestTimeIsAtOnce) {
+    for (double rate : {kit::rangeOf(SettingsField::SampleRate).min, 48000.0, kit::rangeOf(SettingsField::SampleRate).max}) {
+        EXPECT_EQ(kit::retentionCoefficient(kit::kShortestMs, rate), 0.0f) << rate;
+        EXPECT_LT(kit::retentionCoefficient(kit::kLongestMs, rate), 1.0f) << rate;
     }
 }
 
@@ -119,7 +131,7 @@ TEST(KitValidation, ErrorCarriesTheCheck) {
         FAIL() << "no error";
     } catch (const kit::SettingsError& e) {
         EXPECT_EQ(e.check().field, SettingsField::CompRatio);
-        EXPECT_STREQ(e.what(), "compressor ratio 0.25: must be between 1 (no compression) and 100");
+        EXPECT_STREQ(e.what(), "compressor ratio 0.25: must be between 1 and 100");
     }
 }
 

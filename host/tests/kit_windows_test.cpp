@@ -1,5 +1,5 @@
 // The host kit on Windows, run under Wine against the shipped DLLs: paths
-// with either separator, every build loaded through LoadLibrary with its
+// with either separator, every build loaded by the platform loader with its
 // entry points found by name and at the ordinals of its release line, a DLL
 // whose ordinals do not fit the build its path names, and loading errors.
 #include <gtest/gtest.h>
@@ -55,7 +55,11 @@ TEST(KitWindows, EveryBuildLoadsWithItsEntryPointsAtTheirOrdinals) {
         };
         EXPECT_EQ(reinterpret_cast<void*>(d.mono()), byOrdinal(ordinals.mono));
         EXPECT_EQ(reinterpret_cast<void*>(d.stereo()), byOrdinal(ordinals.stereo));
+        // The kit's own lookup by ordinal, for hosts that import that way.
+        EXPECT_EQ(d.library().ordinal(ordinals.stereo), byOrdinal(ordinals.stereo));
     }
+    EXPECT_TRUE(kit::SharedLibrary::hasOrdinals());
+    EXPECT_EQ(std::string(kit::SharedLibrary::suffix()), ".dll");
 }
 
 TEST(KitWindows, SuitedBuildProcesses) {

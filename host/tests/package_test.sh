@@ -8,13 +8,15 @@
 # place that carries the version says VERSION; the packaged deliverables load
 # and export exactly what the build made.
 #
-# usage: package_test.sh BUILD_DIR SOURCE_DIR DIST_DIR WORK_DIR VERSION
+# usage: package_test.sh BUILD_DIR SOURCE_DIR DIST_DIR WORK_DIR VERSION BUILD_COUNT
+#   BUILD_COUNT: the number of builds in the build matrix
 set -eu
 build=$1
 source=$2
 dist=$3
 work=$4
 version=$5
+builds=$6
 root=$work/root
 
 fail() { echo "package test: $*" >&2; exit 1; }
@@ -84,7 +86,10 @@ for built in "$dist"/i386-linux/line*/_ZV_*.so "$dist"/x86_64-linux/line*/_ZV_*.
             done ;;
     esac
 done
-[ "$checked" -eq 90 ] || fail "$checked packaged deliverables compared with the build, not 90"
+# Each build twice for the Linux platforms, once more in each plugin bundle (LV2, CLAP and the
+# two VST3 bundles).
+expected=$((6 * builds))
+[ "$checked" -eq "$expected" ] || fail "$checked packaged deliverables compared with the build, not $expected"
 echo "$checked packaged deliverables load and export what the build made"
 
 echo "== gatecomp demo from the unpacked package"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Windows kit as users get it: `cpack -G ZIP` in the Windows sub-build
 # makes the zip, which must hold the README, the headers, the host kit, the
-# fifteen DLLs and the demo host. Unpacked into a scratch directory, the demo
+# DLLs of the dist directory and the demo host. Unpacked into a scratch directory, the demo
 # host runs from there under Wine (finding the DLLs from its own place) with
 # the output of i386-linux, and a C++ host compiled with mingw-w64 against
 # the unpacked headers and static library runs the build suited to this
@@ -34,7 +34,8 @@ for line in 1 2 3; do
   done
 done
 count=$(find "$root/lib/gatecomp" -name '*.dll' | wc -l)
-[ "$count" -eq 15 ] || fail "the zip holds $count DLLs, not 15"
+built=$(find "$dist/i686-windows" -path '*/line*/_ZV_*.dll' | wc -l)
+[ "$count" -eq "$built" ] || fail "the zip holds $count DLLs, the dist directory $built"
 
 echo "--- the unpacked demo host"
 "$here/windows_demo_test.sh" "$root/bin/gatecomp_demo.exe" "$linux_demo" "$dist" "$scratch/demo"

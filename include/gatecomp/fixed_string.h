@@ -35,10 +35,14 @@
  * Exports. Each member below is marked GATECOMP_STRING_API; the instance
  * XKFixedString<4> is instantiated in the library and exported whole (hosts
  * use that copy; other capacities are instantiated by the host from the
- * definitions at the end of this header). The 63 exports of a release line 3
- * deliverable, in ordinal order, with the one symbol (Itanium ABI) that
- * carries each. A constructor has a complete-object (C1) and a base-object
- * (C2) form, a destructor D1 and D2; only the form a host calls is exported:
+ * definitions at the end of this header). module/exports.txt lists the
+ * exports of a release line 3 deliverable, each with its one symbol (Itanium
+ * ABI); on Windows, its place in the list is its ordinal. The build
+ * makes the linker version script (ELF) and the .def file (Windows) from that
+ * list, and nothing else exports: the other constructor and destructor forms
+ * stay in the library as local symbols. A constructor has a complete-object
+ * (C1) and a base-object (C2) form, a destructor D1 and D2; only the form a
+ * host calls is exported:
  *  - XKFixedString<4>: C1 and D1, called for every XKFixedString<4> a host
  *    creates (on the stack, inside a record, on the heap). A host class that
  *    derives from XKFixedString<4> would need its C2/D2, which are not
@@ -51,84 +55,9 @@
  * The same names hold for i386 and x86_64 Linux: every parameter is a builtin
  * type whose mangling does not change with the word size (uint32_t is
  * unsigned int, the 64-bit types are long long, and long/unsigned long
- * mangle as l/m whatever their width).
- *
- *   1  XKFixedString<4>(const XKFixedString<4>&)     _ZN13XKFixedStringILj4EEC1ERKS0_
- *   2  XKFixedString<4>()                            _ZN13XKFixedStringILj4EEC1Ev
- *   3  XKFixedStringBase(char*, uint32_t)            _ZN17XKFixedStringBaseC2EPcj
- *   4  ~XKFixedString<4>()                           _ZN13XKFixedStringILj4EED1Ev
- *   5  ~XKFixedStringBase() (protected)              _ZN17XKFixedStringBaseD2Ev
- *   6  XKFixedString<4>::operator=(const XKFixedString<4>&)
- *                                                    _ZN13XKFixedStringILj4EEaSERKS0_
- *   7  operator=(const XKFixedStringBase&)           _ZN17XKFixedStringBaseaSERKS_
- *   8  operator=(char)                               _ZN17XKFixedStringBaseaSEc
- *   9  operator=(const char*)                        _ZN17XKFixedStringBaseaSEPKc
- *  10  operator<<(const XKFixedStringBase&)          _ZN17XKFixedStringBaselsERKS_
- *  11  operator<<(char)                              _ZN17XKFixedStringBaselsEc
- *  12  operator<<(short)                             _ZN17XKFixedStringBaselsEs
- *  13  operator<<(int)                               _ZN17XKFixedStringBaselsEi
- *  14  operator<<(unsigned int)                      _ZN17XKFixedStringBaselsEj
- *  15  operator<<(long)                              _ZN17XKFixedStringBaselsEl
- *  16  operator<<(unsigned long)                     _ZN17XKFixedStringBaselsEm
- *  17  operator<<(float)                             _ZN17XKFixedStringBaselsEf
- *  18  operator<<(double)                            _ZN17XKFixedStringBaselsEd
- *  19  operator<<(const char*)                       _ZN17XKFixedStringBaselsEPKc
- *  20  operator<<(long long)                         _ZN17XKFixedStringBaselsEx
- *  21  operator<<(unsigned long long)                _ZN17XKFixedStringBaselsEy
- *  22  operator<<(bool)                              _ZN17XKFixedStringBaselsEb
- *  23  operator[](uint32_t) -> char&                 _ZN17XKFixedStringBaseixEj
- *  24  operator[](uint32_t) const -> char            _ZNK17XKFixedStringBaseixEj
- *  25  append(char, uint32_t)                        _ZN17XKFixedStringBase6appendEcj
- *  26  append(const char*, const char*)              _ZN17XKFixedStringBase6appendEPKcS1_
- *  27  append(const char*)                           _ZN17XKFixedStringBase6appendEPKc
- *  28  append(const char*, uint32_t)                 _ZN17XKFixedStringBase6appendEPKcj
- *  29  append_double_with_precision(double, int)     _ZN17XKFixedStringBase28append_double_with_precisionEdi
- *  30  append_hex_binary(const unsigned char*, uint32_t)
- *                                                    _ZN17XKFixedStringBase17append_hex_binaryEPKhj
- *  31  append_uint(unsigned long long, int)          _ZN17XKFixedStringBase11append_uintEyi
- *  32  assign(const char*)                           _ZN17XKFixedStringBase6assignEPKc
- *  33  assign(const char*, uint32_t)                 _ZN17XKFixedStringBase6assignEPKcj
- *  34  c_str() const                                 _ZNK17XKFixedStringBase5c_strEv
- *  35  capacity()                                    _ZN17XKFixedStringBase8capacityEv
- *  36  case_insensitive_compare(const XKFixedStringBase&) const
- *                                                    _ZNK17XKFixedStringBase24case_insensitive_compareERKS_
- *  37  case_insensitive_compare(const char*) const   _ZNK17XKFixedStringBase24case_insensitive_compareEPKc
- *  38  clear()                                       _ZN17XKFixedStringBase5clearEv
- *  39  compare(const XKFixedStringBase&) const       _ZNK17XKFixedStringBase7compareERKS_
- *  40  compare(const char*) const                    _ZNK17XKFixedStringBase7compareEPKc
- *  41  empty() const                                 _ZNK17XKFixedStringBase5emptyEv
- *  42  erase(uint32_t, uint32_t)                     _ZN17XKFixedStringBase5eraseEjj
- *  43  erase_all_not_of(const char*)                 _ZN17XKFixedStringBase16erase_all_not_ofEPKc
- *  44  erase_all_of(const char*)                     _ZN17XKFixedStringBase12erase_all_ofEPKc
- *  45  find(char) const                              _ZNK17XKFixedStringBase4findEc
- *  46  find(const char*) const                       _ZNK17XKFixedStringBase4findEPKc
- *  47  find_first_not_of(const char*, uint32_t) const
- *                                                    _ZNK17XKFixedStringBase17find_first_not_ofEPKcj
- *  48  find_first_of(const char*, uint32_t) const    _ZNK17XKFixedStringBase13find_first_ofEPKcj
- *  49  find_last_not_of(const char*, uint32_t) const _ZNK17XKFixedStringBase16find_last_not_ofEPKcj
- *  50  find_last_of(const char*, uint32_t) const     _ZNK17XKFixedStringBase12find_last_ofEPKcj
- *  51  hexdigits (data, const char[17])              _ZN17XKFixedStringBase9hexdigitsE
- *  52  length() const                                _ZNK17XKFixedStringBase6lengthEv
- *  53  max_size()                                    _ZN17XKFixedStringBase8max_sizeEv
- *  54  npos (data, const uint32_t)                   _ZN17XKFixedStringBase4nposE
- *  55  peek()                                        _ZN17XKFixedStringBase4peekEv
- *  56  resize(uint32_t)                              _ZN17XKFixedStringBase6resizeEj
- *  57  reverse(char*, char*)                         _ZN17XKFixedStringBase7reverseEPcS0_
- *  58  reverse()                                     _ZN17XKFixedStringBase7reverseEv
- *  59  size() const                                  _ZNK17XKFixedStringBase4sizeEv
- *  60  to_lower()                                    _ZN17XKFixedStringBase8to_lowerEv
- *  61  to_upper()                                    _ZN17XKFixedStringBase8to_upperEv
- *  62  GuitarGateCompMproc (gatecomp.h)              GuitarGateCompMproc
- *  63  GuitarGateCompSproc (gatecomp.h)              GuitarGateCompSproc
- *
- * The members of XKFixedString<4> come from an explicit instantiation and are
- * weak definitions (nm: W); all others are strong (T, and R for the data).
- *
- * The export lists decide what a deliverable exports: the linker version
- * script on ELF (module/line3.map), the .def file with the ordinals above on
- * Windows (module/line3.def; mingw-w64 gives the same names). Nothing else
- * exports: the other constructor and destructor forms stay in the library as
- * local symbols.
+ * mangle as l/m whatever their width). The members of XKFixedString<4> come
+ * from an explicit instantiation and are weak definitions (nm: W); all others
+ * are strong (T, and R for the data).
  */
 #ifndef GATECOMP_FIXED_STRING_H
 #define GATECOMP_FIXED_STRING_H
@@ -174,7 +103,10 @@ public:
     GATECOMP_STRING_API XKFixedStringBase& operator=(const char* s);
     // clear(), then one character; c = 0 gives length 1.
     GATECOMP_STRING_API XKFixedStringBase& operator=(char c);
+    // The text of s up to its first 0 or the capacity; a null s leaves the
+    // string empty.
     GATECOMP_STRING_API void assign(const char* s);
+    // The first min(count, capacity()) bytes of s, 0 bytes included.
     GATECOMP_STRING_API void assign(const char* s, uint32_t count);
 
     // --- element access and length ------------------------------------------
@@ -185,6 +117,7 @@ public:
     // Sets the length to min(n, capacity()) and returns it. Growing keeps
     // whatever the buffer holds in the added characters.
     GATECOMP_STRING_API uint32_t resize(uint32_t n);
+    // Both: the characters the text can hold, terminator not counted.
     GATECOMP_STRING_API uint32_t capacity();
     GATECOMP_STRING_API uint32_t max_size();
     // The buffer, for direct writing; a caller who overwrites the terminator
@@ -192,14 +125,18 @@ public:
     GATECOMP_STRING_API char* peek();
     // Stores the terminator at the length, then returns the buffer.
     GATECOMP_STRING_API const char* c_str() const;
+    // Length 0; stores the terminator at the start of the buffer.
     GATECOMP_STRING_API void clear();
+    // Both: the length, counted (inner 0 characters included).
     GATECOMP_STRING_API uint32_t size() const;
     GATECOMP_STRING_API uint32_t length() const;
+    // Whether the length is 0.
     GATECOMP_STRING_API bool empty() const;
 
     // --- in-place editing ---------------------------------------------------
     // Reverses any range [first, last); uses nothing of the object.
     GATECOMP_STRING_API void reverse(char* first, char* last);
+    // Reverses the text; the terminator stays where it is.
     GATECOMP_STRING_API void reverse();
     // ASCII letters only; no locale, bytes 0x80 and above unchanged.
     GATECOMP_STRING_API void to_lower();
@@ -209,12 +146,14 @@ public:
     GATECOMP_STRING_API void erase(uint32_t pos, uint32_t count);
 
     // --- appending (stops silently at the capacity) -------------------------
+    // count copies of c (0 included).
     GATECOMP_STRING_API void append(char c, uint32_t count);
     // Up to the first 0 of s; a null s changes nothing.
     GATECOMP_STRING_API void append(const char* s);
     // The bytes of [first, last), 0 bytes included; first >= last appends
     // nothing and reads nothing.
     GATECOMP_STRING_API void append(const char* first, const char* last);
+    // The first count bytes of s, 0 bytes included.
     GATECOMP_STRING_API void append(const char* s, uint32_t count);
 
     // --- formatting ---------------------------------------------------------
@@ -294,6 +233,7 @@ public:
     // Empty, then other's text appended as operator<< does (up to other's
     // first 0 character). The bytes behind other's text are not copied.
     XKFixedString(const XKFixedString& other);
+    // Does nothing: the storage goes with the object.
     ~XKFixedString();
     // Assigns the text through the base, then copies the whole storage
     // (N + 1 bytes), so the bytes behind the text equal other's as well.

@@ -5,7 +5,7 @@
 //     into storage the caller provides (no allocation, usable from a real-time
 //     thread) or into a std::vector.
 //   - The initial state block and the reading and resetting of its meters.
-//   - The fifteen builds, what processor each needs, the detection of this
+//   - The builds, what processor each needs, the detection of this
 //     processor's features, the choice of the build suited to it, and loading
 //     a deliverable with the platform loader (dlopen on Linux, LoadLibrary on
 //     Windows).
@@ -49,8 +49,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "gatecomp/controls.h"
 #include "gatecomp/gatecomp.h"
 
 namespace gatecomp::kit {
@@ -58,43 +60,23 @@ namespace gatecomp::kit {
 // ---------------------------------------------------------------------------
 // Settings
 
-// What a person sets. The defaults suit an electric guitar at line level.
+// What a person sets. The defaults (gatecomp/controls.h) suit an electric
+// guitar at line level; the table there gives each setting's unit and range.
 struct Settings {
-    double sampleRate = 48000.0;      // Hz
-    double compThresholdDb = -18.0;   // dBFS envelope level at the centre of the knee
-    double compRatio = 4.0;           // dB of input over the threshold per dB of output; 1 = no compression
-    double compKneeDb = 6.0;          // width of the soft knee; 0 = hard knee
-    double compAttackMs = 5.0;        // compressor gain falling
-    double compReleaseMs = 120.0;     // compressor gain rising
-    double detectorAttackMs = 0.5;    // level detector rising
-    double detectorReleaseMs = 50.0;  // level detector falling
-    double gateThresholdDb = -50.0;   // dBFS envelope level below which the gate closes
-    double gateFloorDb = -70.0;       // gain of the closed gate
-    double gateOpenMs = 1.0;
-    double gateCloseMs = 60.0;
-    int outputGainSteps = 0;  // output gain in steps of 6.02 dB (x2 each)
-    int curveSize = 1024;     // steps of the gain curve; the curve has curveSize + 1 entries
-};
-
-// The settings one by one, for error reports and for hosts that build their
-// controls from the ranges below.
-enum class SettingsField {
-    None,
-    SampleRate,
-    CompThreshold,
-    CompRatio,
-    CompKnee,
-    CompAttack,
-    CompRelease,
-    DetectorAttack,
-    DetectorRelease,
-    GateThreshold,
-    GateFloor,
-    GateOpen,
-    GateClose,
-    OutputGainSteps,
-    CurveSize,
-    CurveStorage,  // not a setting: the caller's curve storage is too small
+    double sampleRate = defaultOf(SettingsField::SampleRate);                // Hz
+    double compThresholdDb = defaultOf(SettingsField::CompThreshold);        // dBFS
+    double compRatio = defaultOf(SettingsField::CompRatio);                  // 1 = no compression
+    double compKneeDb = defaultOf(SettingsField::CompKnee);                  // 0 = hard knee
+    double compAttackMs = defaultOf(SettingsField::CompAttack);              // compressor gain falling
+    double compReleaseMs = defaultOf(SettingsField::CompRelease);            // compressor gain rising
+    double detectorAttackMs = defaultOf(SettingsField::DetectorAttack);      // level detector rising
+    double detectorReleaseMs = defaultOf(SettingsField::DetectorRelease);    // level detector falling
+    double gateThresholdDb = defaultOf(SettingsField::GateThreshold);        // dBFS
+    double gateFloorDb = defaultOf(SettingsField::GateFloor);                // dB
+    double gateOpenMs = defaultOf(SettingsField::GateOpen);
+    double gateCloseMs = defaultOf(SettingsField::GateClose);
+    int outputGainSteps = static_cast<int>(defaultOf(SettingsField::OutputGainSteps));  // x2 each
+    int curveSize = static_cast<int>(defaultOf(SettingsField::CurveSize));  // the curve has curveSize + 1 entries
 };
 
 // The accepted range of a field, both ends included.
@@ -103,30 +85,32 @@ struct FieldRange {
     double max;
 };
 
-// Accepted ranges. Times are limited to 10 s so that every coefficient stays
-// below 1 in float at every accepted sample rate; the output gain to the
-// range in which the library's power-of-two multiplier is meaningful.
+// The range, human name ("compressor ratio", for messages) and unit ("dB",
+// "ms", "Hz", "" for none) of a field, from the control table.
 FieldRange rangeOf(SettingsField field) noexcept;
-// Human name of a field ("compressor ratio") and its unit ("dB", "ms", "Hz",
-// "" for none).
-const char* nameOf(SettingsField field) noexcept;
+std::string nameOf(SettingsField field);
 const char* unitOf(SettingsField field) noexcept;
 
 // Result of a validation: the first field that is out of range (or not a
 // number), with a static description of the rule. Never allocates.
 struct SettingsCheck {
     SettingsField field = SettingsField::None;
-    const char* rule = "";  // for instance "must be between 1 and 100"
+    const char* rule = "";  // a rule other than the field's range, or ""
 
     bool ok() const noexcept { return field == SettingsField::None; }
+    // "must be between 1 and 100": the rule, or the field's range. Allocates.
+    std::string requirement() const;
     // "compressor ratio 0.5: must be between 1 and 100". Allocates.
     std::string message(const Settings& settings) const;
 };
 
 SettingsCheck validate(const Settings& settings) noexcept;
 
-// The value of a field, widened to double (for messages and controls).
+// The value of a field, widened to double (for messages and controls), and
+// setting it (rounded to a whole number for the integer fields; not limited
+// to the range). Fields that are not settings read as 0 and set nothing.
 double valueOf(const Settings& settings, SettingsField field) noexcept;
+void setValue(Settings& settings, SettingsField field, double value) noexcept;
 
 // Thrown by the allocating functions below when the settings are invalid.
 class SettingsError : public std::invalid_argument {
@@ -216,7 +200,8 @@ struct BuildInfo {
     Requirement requirement;
 };
 
-// The fifteen builds, release line 3 first.
+// The builds of the build matrix (module/builds.txt), in its order: release
+// line 3 first.
 std::span<const BuildInfo> allBuilds() noexcept;
 // Target names compare without regard to case; nullptr when there is none.
 const BuildInfo* findBuild(int line, std::string_view target) noexcept;
@@ -268,6 +253,40 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A shared library mapped with the platform loader (dlopen on Linux,
+// LoadLibrary on Windows): a deliverable, or any other module a program loads
+// at run time. Unmapped when destroyed; movable, not copyable.
+class SharedLibrary {
+public:
+    // Maps the file at `path`; a relative path is taken from the current
+    // directory, never searched for. Throws LoadError with the loader's
+    // reason when the loader refuses the file.
+    static SharedLibrary open(const std::string& path);
+
+    SharedLibrary(SharedLibrary&& other) noexcept;
+    SharedLibrary& operator=(SharedLibrary&& other) noexcept;
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+    ~SharedLibrary();
+
+    // An export by name, or nullptr.
+    void* symbol(const char* name) const noexcept;
+    // An export by ordinal, or nullptr; always nullptr where export tables
+    // carry no ordinals (hasOrdinals).
+    void* ordinal(unsigned ordinal) const noexcept;
+    const std::string& path() const noexcept { return path_; }
+
+    // Whether this platform's export tables carry ordinals (Windows).
+    static bool hasOrdinals() noexcept;
+    // The file name suffix of a shared library on this platform (".so", ".dll").
+    static const char* suffix() noexcept;
+
+private:
+    SharedLibrary(void* handle, std::string path) noexcept : handle_(handle), path_(std::move(path)) {}
+    void* handle_ = nullptr;
+    std::string path_;
+};
+
 // One deliverable mapped with the platform loader, and its two entry points.
 // Unmapped when destroyed; movable, not copyable.
 class Deliverable {
@@ -285,25 +304,28 @@ public:
                             const CpuFeatures& cpu = detectCpu());
     // Maps the build pickBuild chooses for this processor.
     static Deliverable loadSuited(std::string_view platformDir, const CpuFeatures& cpu = detectCpu());
+    // As load(path), without asking whether this processor can run the build
+    // the path names: for programs that check deliverables, which load every
+    // build (and may show one faulting where it cannot run).
+    static Deliverable loadUnchecked(const std::string& path);
 
+    // A moved-from deliverable is unmapped and has no entry points.
     Deliverable(Deliverable&& other) noexcept;
     Deliverable& operator=(Deliverable&& other) noexcept;
-    Deliverable(const Deliverable&) = delete;
-    Deliverable& operator=(const Deliverable&) = delete;
-    ~Deliverable();
 
     GateCompProcessFn mono() const noexcept { return mono_; }      // GuitarGateCompMproc
     GateCompProcessFn stereo() const noexcept { return stereo_; }  // GuitarGateCompSproc
-    const std::string& path() const noexcept { return path_; }
+    const std::string& path() const noexcept { return library_.path(); }
     // The build the path names, or nullptr for a file of another name.
     const BuildInfo* build() const noexcept { return build_; }
+    // The mapped file, for its other exports (by name or ordinal).
+    const SharedLibrary& library() const noexcept { return library_; }
 
 private:
-    Deliverable() = default;
-    void* handle_ = nullptr;
+    Deliverable(SharedLibrary library, const BuildInfo* build);
+    SharedLibrary library_;
     GateCompProcessFn mono_ = nullptr;
     GateCompProcessFn stereo_ = nullptr;
-    std::string path_;
     const BuildInfo* build_ = nullptr;
 };
 

@@ -1,6 +1,8 @@
 #!/bin/sh
-# lv2info lists each plugin with the ports the bundle declares.
-# usage: ports.sh BUNDLE
+# lv2info lists each plugin with the ports the bundle declares: its audio
+# ports, one input control per plugin control of the host kit's control table
+# (whose symbols the bundle's generator prints), and the meters.
+# usage: ports.sh BUNDLE BUNDLE_FILES_PROGRAM
 bundle=$1
 bundle=$(realpath "$bundle")
 export LV2_PATH=$(dirname "$bundle")
@@ -18,7 +20,6 @@ check() {  # uri symbol...
     done
     ports=$(echo "$info" | grep -c "Symbol:")
     [ "$ports" -eq $# ] || { echo "FAIL $uri: $ports ports, expected $#"; failed=1; }
-    echo "$info" | grep -q "units#db\|Unit" || true
 }
 # Every preset value lies within its port's range, so that no host clamps it.
 check_presets() {  # uri
@@ -37,9 +38,13 @@ check_presets() {  # uri
         fi
     done
 }
-controls="comp_threshold comp_ratio comp_knee comp_attack comp_release detector_attack detector_release gate_threshold gate_floor gate_open gate_close output_gain input_peak envelope_peak gain"
-check urn:gatecomp:lv2:mono in out $controls
-check urn:gatecomp:lv2:stereo in_l in_r out_l out_r $controls
+controls=$("$2" --symbols) || { echo "FAIL: $2 --symbols"; exit 1; }
+[ -n "$controls" ] || { echo "FAIL: no controls"; exit 1; }
+meters="input_peak envelope_peak gain"
+# shellcheck disable=SC2086
+check urn:gatecomp:lv2:mono in out $controls $meters
+# shellcheck disable=SC2086
+check urn:gatecomp:lv2:stereo in_l in_r out_l out_r $controls $meters
 check_presets urn:gatecomp:lv2:mono
 check_presets urn:gatecomp:lv2:stereo
 [ $failed -eq 0 ] && echo "ports as declared, presets within their ranges"

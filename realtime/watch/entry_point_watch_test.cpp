@@ -5,20 +5,19 @@
 // inside the calls: there must be none.
 //
 //   gatecomp_entry_point_watch_<platform> PLATFORM_DIST_DIR PROBE_MODULE
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <optional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "call_watch.h"
 #include "gatecomp/gatecomp.h"
+#include "gatecomp/host_kit.h"
 #include "watch_report.h"
 
 namespace {
@@ -127,18 +126,6 @@ int main(int argc, char** argv) {
     }
     if (!gatecomp::realtime::watchSeesModule(argv[2])) return 1;
 
-    std::vector<std::filesystem::path> deliverables;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(argv[1])) {
-        if (entry.path().filename().string().starts_with("_ZV_") && entry.path().extension() == ".so") {
-            deliverables.push_back(entry.path());
-        }
-    }
-    std::sort(deliverables.begin(), deliverables.end());
-    if (deliverables.empty()) {
-        std::fprintf(stderr, "no deliverables under %s\n", argv[1]);
-        return 1;
-    }
-
     const std::array<Setting, 2> settings = {makeSetting(1024, 0, 0.125, 4.0, 0), makeSetting(256, 3, 0.05, 8.0, 1)};
     std::vector<float> floatTake = makeFloatTake();
     std::vector<std::int16_t> intTake = toInt16(floatTake);
@@ -146,19 +133,17 @@ int main(int argc, char** argv) {
     std::vector<std::int16_t> intOut(intTake.size());
 
     bool clean = true;
-    for (const auto& path : deliverables) {
-        void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
+    for (const gatecomp::kit::BuildInfo& build : gatecomp::kit::allBuilds()) {
+        // Loaded outside the watch: loading may allocate, a call may not.
+        std::optional<gatecomp::kit::Deliverable> lib;
+        try {
+            lib.emplace(gatecomp::kit::Deliverable::load(argv[1], build));
+        } catch (const gatecomp::kit::LoadError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
             return 1;
         }
-        const auto mono = reinterpret_cast<GateCompProcessFn>(dlsym(lib, "GuitarGateCompMproc"));
-        const auto stereo = reinterpret_cast<GateCompProcessFn>(dlsym(lib, "GuitarGateCompSproc"));
-        if (!mono || !stereo) {
-            std::fprintf(stderr, "%s lacks an entry point\n", path.c_str());
-            return 1;
-        }
-        const std::string name = path.parent_path().filename().string() + "/" + path.filename().string();
+        const GateCompProcessFn mono = lib->mono(), stereo = lib->stereo();
+        const std::string name = gatecomp::kit::buildName(build);
         for (const Shape& shape : kShapes) {
             const bool isFloat = shape.format == SAMPLE_FORMAT_FLOAT32;
             clean &= watchTake(shape.stereoEntry ? stereo : mono, shape,
@@ -166,7 +151,6 @@ int main(int argc, char** argv) {
                                isFloat ? static_cast<void*>(floatOut.data()) : intOut.data(),
                                isFloat ? sizeof(float) : sizeof(std::int16_t), settings, name + ", " + shape.name);
         }
-        dlclose(lib);
     }
     std::printf(clean ? "no call allocated, locked or entered the kernel\n" : "FAILED: calls counted above\n");
     return clean ? 0 : 1;

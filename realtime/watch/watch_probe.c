@@ -1,6 +1,7 @@
 /* A module that makes one call of every kind call_watch counts. The watch
- * tests load it with dlopen and call it inside a watch before anything else:
- * that shows calls from a loaded library reach the interposed functions. */
+ * tests load it with the host kit's loader and call it inside a watch before
+ * anything else: that shows calls from a loaded library reach the interposed
+ * functions. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <malloc.h>

@@ -1,20 +1,22 @@
 #include "watch_report.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
+#include <optional>
 
 #include "call_watch.h"
+#include "gatecomp/host_kit.h"
 
 namespace gatecomp::realtime {
 
 bool watchSeesModule(const std::string& probePath) {
-    void* module = dlopen(probePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        std::fprintf(stderr, "cannot load %s: %s\n", probePath.c_str(), dlerror());
+    std::optional<gatecomp::kit::SharedLibrary> module;
+    try {
+        module.emplace(gatecomp::kit::SharedLibrary::open(probePath));
+    } catch (const gatecomp::kit::LoadError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return false;
     }
-    auto* everyCall = reinterpret_cast<void (*)()>(dlsym(module, "watch_probe_every_call"));
+    auto* everyCall = reinterpret_cast<void (*)()>(module->symbol("watch_probe_every_call"));
     if (!everyCall) {
         std::fprintf(stderr, "%s lacks watch_probe_every_call\n", probePath.c_str());
         return false;
@@ -31,7 +33,7 @@ bool watchSeesModule(const std::string& probePath) {
         }
     }
     call_watch_reset();
-    dlclose(module);
+    module.reset();
     if (all) std::printf("the watch counts every kind of call a loaded module makes\n");
     return all;
 }

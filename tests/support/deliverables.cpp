@@ -4,35 +4,56 @@
 #include <map>
 #include <stdexcept>
 
-#include "platform.h"
+#include "module/build_profile.h"
 
 namespace gctest {
 
 namespace {
-using enum Isa;
-using enum Policy;
-using enum StereoGate;
+
+Isa isaOf(gatecomp::InstructionSet isa) {
+    switch (isa) {
+        case gatecomp::InstructionSet::X87: return Isa::X87;
+        case gatecomp::InstructionSet::X87Sse: return Isa::X87Sse;
+        case gatecomp::InstructionSet::Sse2: return Isa::Sse2;
+    }
+    throw std::logic_error("unknown instruction set");
+}
+
+Policy policyOf(gatecomp::FpModePolicy policy) {
+    switch (policy) {
+        case gatecomp::FpModePolicy::FlushBoth: return Policy::FlushBoth;
+        case gatecomp::FpModePolicy::FlushProbedDaz: return Policy::FlushProbedDaz;
+        case gatecomp::FpModePolicy::FlushOnly: return Policy::FlushOnly;
+        case gatecomp::FpModePolicy::Untouched: return Policy::Untouched;
+    }
+    throw std::logic_error("unknown floating-point mode policy");
+}
+
+StereoGate stereoGateOf(gatecomp::StereoGateCompare compare) {
+    switch (compare) {
+        case gatecomp::StereoGateCompare::Envelope: return StereoGate::Envelope;
+        case gatecomp::StereoGateCompare::TwiceGuardAtOnce: return StereoGate::EnvelopePlusTwiceGuard;
+        case gatecomp::StereoGateCompare::GuardTwice: return StereoGate::GuardedPlusGuard;
+    }
+    throw std::logic_error("unknown stereo gate comparison");
+}
+
+#define GATECOMP_TARGET_NAME(line, target, isa, fpMode, guards, stereo, nan) #target,
+const char* const kTargetNames[] = {GATECOMP_BUILD_ROWS(GATECOMP_TARGET_NAME)};
+#undef GATECOMP_TARGET_NAME
+
 }  // namespace
 
 const std::vector<Deliverable>& deliverables() {
-    static const std::vector<Deliverable> all{
-        // line target                isa     policy          guards stereo gate
-        {3, "GENERIC_MULTI_CORE", Sse2, FlushBoth, false, Envelope},
-        {3, "ATHLON", Sse2, Untouched, true, EnvelopePlusTwiceGuard},
-        {3, "ATHLON4", Sse2, FlushOnly, true, EnvelopePlusTwiceGuard},
-        {3, "PENTIUM4", Sse2, FlushProbedDaz, true, EnvelopePlusTwiceGuard},
-        {3, "GENERIC", Sse2, Untouched, true, EnvelopePlusTwiceGuard},
-        {2, "PENTIUM4", Sse2, FlushProbedDaz, true, EnvelopePlusTwiceGuard},
-        {2, "ATHLON4", X87Sse, FlushOnly, true, EnvelopePlusTwiceGuard},
-        {2, "GENERIC", X87, Untouched, true, GuardedPlusGuard},
-        {2, "ATHLON", X87, Untouched, true, GuardedPlusGuard},
-        {2, "GENERIC_MULTI_CORE", Sse2, FlushBoth, false, Envelope},
-        {1, "PENTIUM4", Sse2, FlushProbedDaz, true, GuardedPlusGuard},
-        {1, "GENERIC", X87, Untouched, true, GuardedPlusGuard},
-        {1, "K6", X87, Untouched, true, GuardedPlusGuard},
-        {1, "ATHLON4", X87Sse, FlushOnly, true, GuardedPlusGuard},
-        {1, "PENTIUM3", X87Sse, FlushOnly, true, GuardedPlusGuard},
-    };
+    static const std::vector<Deliverable> all = [] {
+        std::vector<Deliverable> rows;
+        for (std::size_t i = 0; i < gatecomp::kBuildProfiles.size(); ++i) {
+            const gatecomp::BuildProfile& p = gatecomp::kBuildProfiles[i];
+            rows.push_back(Deliverable{p.releaseLine, kTargetNames[i], isaOf(p.isa), policyOf(p.fpMode),
+                                       p.denormGuards, stereoGateOf(p.stereoGate)});
+        }
+        return rows;
+    }();
     return all;
 }
 
@@ -44,18 +65,16 @@ const Deliverable& deliverable(int line, const std::string& target) {
 }
 
 std::string Deliverable::path() const {
-    return std::string(GATECOMP_TEST_DIST_DIR) + "/line" + std::to_string(line) + "/_ZV_" + target + kLibrarySuffix;
+    return std::string(GATECOMP_TEST_DIST_DIR) + "/line" + std::to_string(line) + "/_ZV_" + target +
+           gatecomp::kit::SharedLibrary::suffix();
 }
 
 namespace {
 Loaded load(const std::string& path) {
     Loaded l;
-    std::string error;
-    l.handle = openLibrary(path, error);
-    if (!l.handle) throw std::runtime_error("cannot load " + path + ": " + error);
-    l.mono = reinterpret_cast<GateCompProcessFn>(findSymbol(l.handle, "GuitarGateCompMproc"));
-    l.stereo = reinterpret_cast<GateCompProcessFn>(findSymbol(l.handle, "GuitarGateCompSproc"));
-    if (!l.mono || !l.stereo) throw std::runtime_error("entry point missing in " + path);
+    l.library.emplace(gatecomp::kit::Deliverable::loadUnchecked(path));
+    l.mono = l.library->mono();
+    l.stereo = l.library->stereo();
     return l;
 }
 }  // namespace
@@ -72,9 +91,6 @@ Loaded loadCopy(const Deliverable& d, const std::string& copyPath) {
     return load(copyPath);
 }
 
-void unload(Loaded& l) {
-    if (l.handle) closeLibrary(l.handle);
-    l = Loaded{};
-}
+void unload(Loaded& l) { l = Loaded{}; }
 
 }  // namespace gctest

@@ -1,12 +1,16 @@
 // The deliverables of the platform this test program runs on, as the tests
-// expect them to behave, and the loader that maps them.
+// expect them to behave (from the build matrix, module/builds.txt, which
+// build_table_test.cpp checks against a list of its own), and the loader that
+// maps them (the host kit's).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gatecomp/gatecomp.h"
+#include "gatecomp/host_kit.h"
 
 namespace gctest {
 
@@ -28,12 +32,14 @@ struct Deliverable {
     bool sseRounding() const { return isa != Isa::X87; }
 };
 
+// In the order of the build matrix.
 const std::vector<Deliverable>& deliverables();
 const Deliverable& deliverable(int line, const std::string& target);
 
-// A deliverable mapped by the platform loader, with its two entry points.
+// A deliverable mapped by the host kit's loader (whatever this processor
+// offers), with its two entry points.
 struct Loaded {
-    void* handle = nullptr;
+    std::optional<gatecomp::kit::Deliverable> library;
     GateCompProcessFn mono = nullptr;
     GateCompProcessFn stereo = nullptr;
 };

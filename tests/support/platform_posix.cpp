@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -7,15 +6,6 @@
 #include "platform.h"
 
 namespace gctest {
-
-void* openLibrary(const std::string& path, std::string& error) {
-    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) error = dlerror();
-    return h;
-}
-void* findSymbol(void* library, const char* name) { return dlsym(library, name); }
-void* findOrdinal(void*, unsigned) { return nullptr; }
-void closeLibrary(void* library) { dlclose(library); }
 
 std::size_t pageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
 

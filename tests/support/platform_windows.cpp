@@ -8,20 +8,6 @@
 
 namespace gctest {
 
-void* openLibrary(const std::string& path, std::string& error) {
-    HMODULE h = LoadLibraryA(path.c_str());
-    if (!h) error = "LoadLibrary error " + std::to_string(GetLastError());
-    return reinterpret_cast<void*>(h);
-}
-void* findSymbol(void* library, const char* name) {
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
-}
-void* findOrdinal(void* library, unsigned ordinal) {
-    return reinterpret_cast<void*>(
-        GetProcAddress(static_cast<HMODULE>(library), reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(ordinal))));
-}
-void closeLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
-
 std::size_t pageSize() {
     SYSTEM_INFO info;
     GetSystemInfo(&info);

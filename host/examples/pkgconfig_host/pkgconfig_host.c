@@ -5,31 +5,28 @@
  *      -DGATECOMP_PLATFORM_DIR="\"$(pkg-config --variable=platformdir gatecomp)\"" \
  *      pkgconfig_host.c $(pkg-config --libs gatecomp) -lm -o pkgconfig_host
  *
- * It needs only the C header and the platform loader: it loads release line 3
- * PENTIUM4 (any SSE2 processor, so every x86-64 one), fills the parameter
- * block itself (a 2:1 hard-knee curve above half scale, the gate open), and
- * processes one block of a 16-bit ramp. Exits non-zero on a failure.
+ * It needs only the C headers and the host kit's loader: it loads release
+ * line 3 PENTIUM4 (any SSE2 processor, so every x86-64 one), fills the
+ * parameter block itself (a 2:1 hard-knee curve above half scale, the gate
+ * open), and processes one block of a 16-bit ramp. Exits non-zero on a
+ * failure.
  */
-#include <dlfcn.h>
 #include <stdio.h>
 
 #include "gatecomp/gatecomp.h"
+#include "gatecomp/host_kit_c.h"
 
 enum { kFrames = 64, kCurveSize = 16 };
 
 int main(void) {
     const char* path = GATECOMP_PLATFORM_DIR "/line3/_ZV_PENTIUM4.so";
-    void* lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    char error[512];
+    GateCompKitDeliverable* lib = gatecomp_kit_load(path, error, sizeof error);
     if (!lib) {
-        fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
+        fprintf(stderr, "%s\n", error);
         return 1;
     }
-    GateCompProcessFn process;
-    *(void**)&process = dlsym(lib, "GuitarGateCompMproc");
-    if (!process) {
-        fprintf(stderr, "%s has no GuitarGateCompMproc\n", path);
-        return 1;
-    }
+    const GateCompProcessFn process = gatecomp_kit_mono(lib);
 
     float curve[kCurveSize + 1];
     for (int k = 0; k <= kCurveSize; ++k) {
@@ -52,7 +49,7 @@ int main(void) {
     const ChannelBuffer output = {out, 1, SAMPLE_FORMAT_INT16, 0, 0};
     int32_t framesOut = 0;
     process(&input, 1, kFrames, &output, 1, &framesOut, &params, &state, &curvePointer);
-    dlclose(lib);
+    gatecomp_kit_unload(lib);
 
     printf("%s: %d frames, last sample %d -> %d, input peak meter %.3f\n", path, framesOut, in[kFrames - 1],
            out[kFrames - 1], state.inputPeak);

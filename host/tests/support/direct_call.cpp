@@ -1,7 +1,5 @@
 #include "direct_call.h"
 
-#include <dlfcn.h>
-
 #include <stdexcept>
 
 namespace hosttest {
@@ -13,11 +11,8 @@ namespace {
 template <class Sample>
 std::vector<Sample> run(const std::string& path, const kit::Settings& settings, int channels,
                         const std::vector<Sample>& frames, std::int32_t format) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) throw std::runtime_error("cannot load " + path + ": " + dlerror());
-    const char* name = channels == 1 ? "GuitarGateCompMproc" : "GuitarGateCompSproc";
-    const auto entry = reinterpret_cast<GateCompProcessFn>(dlsym(handle, name));
-    if (!entry) throw std::runtime_error(path + " lacks " + name);
+    const kit::Deliverable library = kit::Deliverable::load(path);
+    const GateCompProcessFn entry = channels == 1 ? library.mono() : library.stereo();
 
     const kit::Setup setup = kit::makeSetup(settings);
     GateCompState state = kit::initialState(setup.params);
@@ -36,7 +31,6 @@ std::vector<Sample> run(const std::string& path, const kit::Settings& settings, 
     std::int32_t framesOut = 0;
     entry(inputs, channels, static_cast<std::int32_t>(count), outputs, channels, &framesOut, &setup.params, &state,
           &curve);
-    dlclose(handle);
 
     std::vector<Sample> result(frames.size());
     for (std::size_t i = 0; i < count; ++i) {

@@ -1,7 +1,7 @@
-// The reference for the tool's output: the same deliverable, mapped here with
-// dlopen, called once over the whole file with the parameters and state the
-// host kit makes from the same settings, on separate (not interleaved)
-// channel buffers.
+// The reference for the tool's output: the same deliverable, mapped here
+// with the kit's loader, called once over the whole file with the parameters
+// and state the host kit makes from the same settings, on separate (not
+// interleaved) channel buffers.
 #pragma once
 
 #include <cstdint>

@@ -41,10 +41,9 @@ std::vector<char*> execArguments(std::vector<std::string>& argv) {
 
 // Runs the tool with stdout on a pipe and stderr on `errChild` (read back
 // through `errParent`).
-ToolResult run(const std::vector<std::string>& args, const std::string& workDir, int errParent, int errChild) {
+ToolResult run(std::vector<std::string> argv, const std::string& workDir, int errParent, int errChild) {
     int outPipe[2];
     if (pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> argv = commandLine(args);
     std::vector<char*> cargs = execArguments(argv);
 
     const pid_t pid = fork();
@@ -104,7 +103,13 @@ int waitForTool(int pid) {
 ToolResult runTool(const std::vector<std::string>& args, const std::string& workDir) {
     int errPipe[2];
     if (pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
-    return run(args, workDir, errPipe[0], errPipe[1]);
+    return run(commandLine(args), workDir, errPipe[0], errPipe[1]);
+}
+
+ToolResult runShell(const std::string& script, const std::string& workDir) {
+    int errPipe[2];
+    if (pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+    return run({"/bin/sh", "-c", script, "sh", GATECOMP_TOOL}, workDir, errPipe[0], errPipe[1]);
 }
 
 ToolResult runToolWithTerminal(const std::vector<std::string>& args, const std::string& workDir) {
@@ -112,7 +117,7 @@ ToolResult runToolWithTerminal(const std::vector<std::string>& args, const std::
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no pseudo-terminal");
     const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
     if (slave < 0) throw std::runtime_error("cannot open the pseudo-terminal");
-    return run(args, workDir, master, slave);
+    return run(commandLine(args), workDir, master, slave);
 }
 
 }  // namespace hosttest

@@ -1,0 +1,17 @@
+// libsndfile's failures in the tool's words: what is wrong with the file and
+// what to do, with the library's own text only as a detail at the end.
+#pragma once
+
+#include <string>
+
+namespace gatecomp::cli {
+
+// Why `name` could not be opened for reading: `code` and `detail` are
+// sf_error(nullptr) and sf_strerror(nullptr) right after the failed open,
+// `bytes` the file's size.
+std::string openFailure(const std::string& name, int code, const std::string& detail, long long bytes);
+
+// A decoding failure after `seconds` of audio.
+std::string readFailure(const std::string& name, double seconds, const std::string& detail);
+
+}  // namespace gatecomp::cli

@@ -1,0 +1,104 @@
+// The format-independent part of a plugin: settings from its controls,
+// parameters and curve, the state block, the calls of the entry point and the
+// meters.
+#include "gatecomp/plugin_processor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace gatecomp::kit {
+
+namespace {
+
+// The entry points count frames in an int32_t; longer blocks go in parts.
+constexpr std::uint32_t kLongestCall = 1u << 30;
+
+float meterDb(double linear) noexcept { return static_cast<float>(std::fmax(linearToDb(linear), kMeterFloorDb)); }
+
+constexpr MeterLevels kClearedMeters{static_cast<float>(kMeterFloorDb), static_cast<float>(kMeterFloorDb), 0.0f};
+
+}  // namespace
+
+PluginProcessor::PluginProcessor(Channels channels, std::string_view platformDir, const CpuFeatures& cpu)
+    : PluginProcessor(channels, Deliverable::loadSuited(platformDir, cpu)) {}
+
+PluginProcessor::PluginProcessor(Channels channels, Deliverable deliverable)
+    : channels_(channels), deliverable_(std::move(deliverable)), curve_(curveEntries(settings_)) {
+    curvePointer_ = curve_.data();
+    reset();
+}
+
+void PluginProcessor::activate(double sampleRate) {
+    Settings next = settings_;
+    next.sampleRate = sampleRate;
+    const SettingsCheck check = validate(next);
+    if (!check.ok()) throw SettingsError(check, check.message(next));
+    settings_ = next;
+    changed_ = true;
+    reset();
+}
+
+void PluginProcessor::reset() noexcept {
+    update();
+    state_ = initialState(params_);
+    meters_ = kClearedMeters;
+}
+
+bool PluginProcessor::setControl(std::size_t index, double value) noexcept {
+    if (index >= kPluginControlCount) return false;
+    const Control& c = kControls[index];
+    if (std::isnan(value)) return true;
+    const double limited = clampToRange(c, value);
+    if (valueOf(settings_, c.field) != limited) {
+        setValue(settings_, c.field, limited);
+        changed_ = true;
+    }
+    return true;
+}
+
+bool PluginProcessor::set(SettingsField field, double value) noexcept {
+    return setControl(indexOf(field), value);
+}
+
+void PluginProcessor::applyPreset(const Preset& preset) noexcept {
+    for (std::size_t i = 0; i < kPluginControlCount; ++i) {
+        setControl(i, valueOf(preset.settings, kControls[i].field));
+    }
+}
+
+double PluginProcessor::control(std::size_t index) const noexcept {
+    return index < kPluginControlCount ? valueOf(settings_, kControls[index].field) : 0.0;
+}
+
+void PluginProcessor::update() noexcept {
+    if (!changed_) return;
+    // Every setting lies in its range and the curve storage fits the curve
+    // size, which never changes, so this cannot fail.
+    computeParams(settings_, params_, curve_);
+    changed_ = false;
+}
+
+void PluginProcessor::run(const float* const* inputs, float* const* outputs, std::uint32_t frames) noexcept {
+    update();
+    if (frames == 0) return;
+    const bool pair = channels_ == Channels::LinkedPair;
+    const std::int32_t count = pair ? 2 : 1;
+    const GateCompProcessFn entry = pair ? deliverable_.stereo() : deliverable_.mono();
+    for (std::uint32_t done = 0; done < frames;) {
+        const std::uint32_t part = std::min(frames - done, kLongestCall);
+        ChannelBuffer in[2]{}, out[2]{};
+        for (std::int32_t c = 0; c < count; ++c) {
+            in[c] = ChannelBuffer{const_cast<float*>(inputs[c] + done), 1, SAMPLE_FORMAT_FLOAT32, 0, 0};
+            out[c] = ChannelBuffer{outputs[c] + done, 1, SAMPLE_FORMAT_FLOAT32, 0, 0};
+        }
+        std::int32_t framesOut = 0;
+        entry(in, count, static_cast<std::int32_t>(part), out, count, &framesOut, &params_, &state_, &curvePointer_);
+        done += part;
+    }
+    const MeterReading m = readMeters(state_);
+    meters_ = MeterLevels{meterDb(m.inputPeak), meterDb(m.envelopePeak), meterDb(m.gainMeasured ? m.combinedGain : 1.0)};
+    resetMeters(state_);
+}
+
+}  // namespace gatecomp::kit

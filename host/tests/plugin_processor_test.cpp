@@ -1,0 +1,208 @@
+// The plugin processor on its own: what it makes of blocks equals direct calls
+// of the same deliverable with the parameters the settings give, however the
+// blocks are cut and whenever a control changes; its controls ignore NaN and
+// keep to their ranges; presets, the sample rate and the meters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "direct_call.h"
+#include "gatecomp/plugin_processor.h"
+
+namespace kit = gatecomp::kit;
+using kit::SettingsField;
+
+namespace {
+
+constexpr int kFrames = 6000;
+
+// A plucked note dying into hiss, on each channel a little differently.
+std::vector<float> take(int channel) {
+    std::vector<float> s(kFrames);
+    unsigned noise = 12345u + static_cast<unsigned>(channel);
+    for (int i = 0; i < kFrames; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        const double t = i / 48000.0;
+        s[i] = static_cast<float>(0.8 * std::exp(-30.0 * t) * std::sin(2 * 3.14159265 * (110.0 + 40 * channel) * t) +
+                                  (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.003);
+    }
+    return s;
+}
+
+kit::PluginProcessor makeProcessor(kit::Channels channels) {
+    return kit::PluginProcessor(channels, kit::Deliverable::load(hosttest::suitedDeliverablePath()));
+}
+
+// The reference: the deliverable called directly, block after block, with the
+// parameters of each block's settings and one state block throughout.
+struct Reference {
+    explicit Reference(int channels)
+        : channels(channels), deliverable(kit::Deliverable::load(hosttest::suitedDeliverablePath())) {}
+
+    void run(const kit::Settings& s, std::vector<std::vector<float>>& io, int from, int frames) {
+        const kit::Setup setup = kit::makeSetup(s);
+        if (!started) state = kit::initialState(setup.params);
+        started = true;
+        const float* curve = setup.curve.data();
+        ChannelBuffer buffers[2]{};
+        for (int c = 0; c < channels; ++c) buffers[c] = {io[c].data() + from, 1, SAMPLE_FORMAT_FLOAT32, 0, 0};
+        std::int32_t out = 0;
+        (channels == 1 ? deliverable.mono() : deliverable.stereo())(buffers, channels, frames, buffers, channels, &out,
+                                                                    &setup.params, &state, &curve);
+    }
+
+    int channels;
+    kit::Deliverable deliverable;
+    GateCompState state{};
+    bool started = false;
+};
+
+struct Signals {
+    explicit Signals(int channels) {
+        for (int c = 0; c < channels; ++c) in.push_back(take(c));
+        out.assign(in.size(), std::vector<float>(kFrames, 0.0f));
+    }
+    std::vector<std::vector<float>> in, out;
+    void run(kit::PluginProcessor& p, int from, int frames) {
+        const float* inputs[2] = {in[0].data() + from, in.size() > 1 ? in[1].data() + from : nullptr};
+        float* outputs[2] = {out[0].data() + from, out.size() > 1 ? out[1].data() + from : nullptr};
+        p.run(inputs, outputs, static_cast<std::uint32_t>(frames));
+    }
+};
+
+class ProcessorChannels : public testing::TestWithParam<int> {};
+
+// Blocks of odd sizes, a control changed before some of them, and a preset:
+// the same samples as direct calls with the same settings block by block.
+TEST_P(ProcessorChannels, EqualsDirectCallsBlockByBlock) {
+    const int channels = GetParam();
+    kit::PluginProcessor p = makeProcessor(channels == 1 ? kit::Channels::Mono : kit::Channels::LinkedPair);
+    p.activate(48000.0);
+    Reference reference(channels);
+    Signals signals(channels);
+    std::vector<std::vector<float>> expected = signals.in;
+    kit::Settings s;
+    const int blocks[] = {1, 333, 64, 4096, 7, 1499};
+    int from = 0, block = 0;
+    for (int frames : blocks) {
+        if (block == 2) {
+            p.set(SettingsField::CompRatio, 8.0);
+            s.compRatio = 8.0;
+            p.setControl(kit::indexOf(SettingsField::GateThreshold), -35.0f);
+            s.gateThresholdDb = -35.0;
+        }
+        if (block == 4) {
+            p.applyPreset(*kit::findPreset("tight-gate"));
+            s = kit::findPreset("tight-gate")->settings;
+        }
+        signals.run(p, from, frames);
+        reference.run(s, expected, from, frames);
+        from += frames;
+        ++block;
+    }
+    ASSERT_EQ(from, kFrames);
+    for (int c = 0; c < channels; ++c) {
+        for (int i = 0; i < kFrames; ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(signals.out[c][i]), std::bit_cast<std::uint32_t>(expected[c][i]))
+                << "channel " << c << " frame " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MonoAndPair, ProcessorChannels, testing::Values(1, 2));
+
+struct ControlCase {
+    const char* what;
+    SettingsField field;
+    double value;
+    double holds;  // the value the control then holds
+};
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+const ControlCase kControlCases[] = {
+    {"in range", SettingsField::CompKnee, 12.5, 12.5},
+    {"NaN ignored", SettingsField::CompRatio, kNaN, kit::defaultOf(SettingsField::CompRatio)},
+    {"above the range", SettingsField::CompRatio, 1000.0, 100.0},
+    {"below the range", SettingsField::GateFloor, -500.0, -140.0},
+    {"time of 0 to the shortest", SettingsField::DetectorAttack, 0.0, kit::kShortestMs},
+    {"infinite time to the longest", SettingsField::GateClose, std::numeric_limits<double>::infinity(), 10000.0},
+    {"integer rounded", SettingsField::OutputGainSteps, 2.6, 3.0},
+    {"integer limited", SettingsField::OutputGainSteps, 99.0, 30.0},
+};
+
+TEST(PluginProcessor, ControlsIgnoreNaNAndKeepToTheirRanges) {
+    for (const ControlCase& c : kControlCases) {
+        kit::PluginProcessor p = makeProcessor(kit::Channels::Mono);
+        EXPECT_TRUE(p.set(c.field, c.value)) << c.what;
+        EXPECT_EQ(kit::valueOf(p.settings(), c.field), c.holds) << c.what;
+        EXPECT_EQ(p.control(kit::indexOf(c.field)), c.holds) << c.what;
+    }
+}
+
+TEST(PluginProcessor, OnlyPluginControlsCanBeSet) {
+    kit::PluginProcessor p = makeProcessor(kit::Channels::Mono);
+    EXPECT_FALSE(p.set(SettingsField::SampleRate, 96000.0));
+    EXPECT_FALSE(p.set(SettingsField::CurveSize, 16.0));
+    EXPECT_FALSE(p.setControl(kit::kPluginControlCount, 1.0));
+    EXPECT_EQ(p.settings().sampleRate, kit::defaultOf(SettingsField::SampleRate));
+    EXPECT_EQ(p.settings().curveSize, kit::defaultOf(SettingsField::CurveSize));
+}
+
+TEST(PluginProcessor, PresetSetsEveryPluginControl) {
+    kit::PluginProcessor p = makeProcessor(kit::Channels::Mono);
+    const kit::Preset& preset = *kit::findPreset("leveller");
+    p.applyPreset(preset);
+    for (std::size_t i = 0; i < kit::kPluginControlCount; ++i) {
+        EXPECT_EQ(p.control(i), kit::valueOf(preset.settings, kit::pluginControls()[i].field))
+            << kit::pluginControls()[i].symbol;
+    }
+}
+
+TEST(PluginProcessor, ActivateTakesTheSampleRateOrRefusesIt) {
+    kit::PluginProcessor p = makeProcessor(kit::Channels::Mono);
+    p.activate(44100.0);
+    EXPECT_EQ(p.settings().sampleRate, 44100.0);
+    EXPECT_THROW(p.activate(100.0), kit::SettingsError);
+    EXPECT_EQ(p.settings().sampleRate, 44100.0);
+
+    // At 44.1 kHz the samples are those of direct calls at 44.1 kHz.
+    Signals signals(1);
+    signals.run(p, 0, kFrames);
+    kit::Settings s;
+    s.sampleRate = 44100.0;
+    EXPECT_EQ(signals.out[0], hosttest::processDirectly(hosttest::suitedDeliverablePath(), s, 1, signals.in[0]));
+}
+
+TEST(PluginProcessor, MetersShowTheLastBlockWithFrames) {
+    kit::PluginProcessor p = makeProcessor(kit::Channels::Mono);
+    const kit::MeterLevels cleared = p.meters();
+    EXPECT_EQ(cleared.inputPeakDb, static_cast<float>(kit::kMeterFloorDb));
+    EXPECT_EQ(cleared.envelopePeakDb, static_cast<float>(kit::kMeterFloorDb));
+    EXPECT_EQ(cleared.gainDb, 0.0f);
+
+    std::vector<float> half(512, 0.5f), out(512);
+    const float* in[1] = {half.data()};
+    float* outs[1] = {out.data()};
+    p.run(in, outs, 512);
+    const kit::MeterLevels loud = p.meters();
+    EXPECT_NEAR(loud.inputPeakDb, -6.0206, 1e-3);
+    EXPECT_LT(loud.envelopePeakDb, loud.inputPeakDb + 1e-3f);
+    EXPECT_GT(loud.envelopePeakDb, -7.0f);
+    EXPECT_LT(loud.gainDb, 0.0f);  // compressed
+
+    p.run(in, outs, 0);  // a block without frames leaves them
+    EXPECT_EQ(p.meters().inputPeakDb, loud.inputPeakDb);
+
+    std::vector<float> silence(512, 0.0f);
+    in[0] = silence.data();
+    p.run(in, outs, 512);  // cleared after each block: silence shows the floor
+    EXPECT_EQ(p.meters().inputPeakDb, static_cast<float>(kit::kMeterFloorDb));
+
+    p.reset();
+    EXPECT_EQ(p.meters().gainDb, 0.0f);
+}
+
+}  // namespace

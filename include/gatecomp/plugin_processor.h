@@ -1,0 +1,106 @@
+// What a plugin does apart from speaking its plugin format: it loads the
+// build suited to this processor, keeps the settings its controls give,
+// turns them into parameters and a gain curve, owns the state block, runs
+// blocks of float samples through one channel or a linked pair, and reads the
+// meters. A plugin format's glue (LV2, CLAP, VST3) only passes its host's
+// calls on.
+//
+// Parameters are the plugin controls of the control table
+// (gatecomp/controls.h): a parameter's id is its row's index there
+// (0 .. kPluginControlCount - 1), and its values are in the control's units.
+//
+// Real time: the constructor and activate() allocate and may load a library;
+// every other member allocates nothing, takes no lock and makes no system
+// call, so it may be called from the audio thread. A changed setting is
+// turned into parameters and curve at the start of the next run(), into
+// storage sized when the processor was made (the curve size never changes).
+// One thread at a time: a format whose host sets parameters from another
+// thread hands the values to the audio thread and sets them there.
+//
+// C++20, part of the host kit (gatecomp_host_kit).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "gatecomp/host_kit.h"
+#include "gatecomp/presets.h"
+
+namespace gatecomp::kit {
+
+enum class Channels {
+    Mono,        // one channel, through the mono entry point
+    LinkedPair,  // two channels with one gain, through the stereo entry point
+};
+
+// The meters of the last block that had frames, in dB.
+struct MeterLevels {
+    float inputPeakDb;     // largest detector magnitude
+    float envelopePeakDb;  // largest envelope
+    float gainDb;          // combined gain (compressor x gate) farthest from 0.25; 0 dB before any frame
+};
+
+// The lowest level a meter shows (silence).
+inline constexpr double kMeterFloorDb = -240.0;
+
+class PluginProcessor {
+public:
+    // Loads the build pickBuild chooses for `cpu` from a platform's deliverable
+    // directory (a plugin bundle's deliverables, for instance). Throws
+    // LoadError. Starts at 48 kHz with the default settings.
+    PluginProcessor(Channels channels, std::string_view platformDir, const CpuFeatures& cpu = detectCpu());
+    // Over a deliverable already loaded.
+    PluginProcessor(Channels channels, Deliverable deliverable);
+
+    PluginProcessor(PluginProcessor&&) noexcept = default;
+    PluginProcessor& operator=(PluginProcessor&&) noexcept = default;
+
+    // Sets the sample rate and starts over (reset()). Throws SettingsError
+    // for a rate outside the sample rate's range, and then changes nothing.
+    void activate(double sampleRate);
+
+    // The state block to its start (the gate closed, the meters cleared),
+    // with the parameters of the current settings.
+    void reset() noexcept;
+
+    // Sets plugin control `index` of the control table. NaN is ignored; other
+    // values are limited to the control's range (and rounded for integer
+    // controls). False for an index that is not a plugin control.
+    bool setControl(std::size_t index, double value) noexcept;
+    // The same by field; false for a field that is no plugin control (the
+    // sample rate comes with activate(), the curve size is fixed).
+    bool set(SettingsField field, double value) noexcept;
+    // Every plugin control to the preset's value.
+    void applyPreset(const Preset& preset) noexcept;
+
+    // The value plugin control `index` holds (0 for another index).
+    double control(std::size_t index) const noexcept;
+    const Settings& settings() const noexcept { return settings_; }
+
+    // Processes `frames` frames: inputs[0] into outputs[0], and for a linked
+    // pair inputs[1] into outputs[1]. An output may be its input (in place).
+    // Then reads the meters and clears them for the next block.
+    void run(const float* const* inputs, float* const* outputs, std::uint32_t frames) noexcept;
+
+    MeterLevels meters() const noexcept { return meters_; }
+    Channels channels() const noexcept { return channels_; }
+    const Deliverable& deliverable() const noexcept { return deliverable_; }
+
+private:
+    // Parameters and curve from the settings, when they have changed.
+    void update() noexcept;
+
+    Channels channels_;
+    Deliverable deliverable_;
+    Settings settings_;
+    std::vector<float> curve_;  // sized once: the curve size never changes
+    const float* curvePointer_ = nullptr;
+    GateCompParams params_{};
+    GateCompState state_{};
+    MeterLevels meters_{};
+    bool changed_ = true;
+};
+
+}  // namespace gatecomp::kit

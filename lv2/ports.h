@@ -1,0 +1,51 @@
+// The two plugins of the bundle and their ports, in port order: the audio
+// ports, then one input control per plugin control of the host kit's control
+// table (kit::pluginControls(), in its order), then the meters. Shared by the
+// plugin and the program that writes the bundle's description and presets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "gatecomp/controls.h"
+#include "gatecomp/plugin_processor.h"
+
+namespace gatecomp::lv2 {
+
+struct AudioPort {
+    const char* symbol;
+    const char* name;
+    bool input;
+};
+
+struct PluginInfo {
+    const char* uri;
+    const char* name;
+    bool linkedPair;                 // the stereo entry point over two channels
+    std::span<const AudioPort> audio;  // inputs first, then outputs
+};
+
+inline constexpr AudioPort kMonoAudio[] = {{"in", "In", true}, {"out", "Out", false}};
+inline constexpr AudioPort kPairAudio[] = {
+    {"in_l", "In L", true}, {"in_r", "In R", true}, {"out_l", "Out L", false}, {"out_r", "Out R", false}};
+
+inline constexpr PluginInfo kPlugins[] = {
+    {"urn:gatecomp:lv2:mono", "Guitar gate and compressor (mono)", false, kMonoAudio},
+    {"urn:gatecomp:lv2:stereo", "Guitar gate and compressor (linked stereo)", true, kPairAudio},
+};
+
+// The meters, in dB, after the controls: kit::MeterLevels in its order.
+struct MeterPort {
+    const char* symbol;
+    const char* name;
+};
+inline constexpr MeterPort kMeters[] = {
+    {"input_peak", "Input peak"}, {"envelope_peak", "Envelope peak"}, {"gain", "Gain"}};
+inline constexpr double kMeterFloorDb = kit::kMeterFloorDb;
+inline constexpr double kMeterCeilingDb = 24.0;
+
+inline constexpr std::uint32_t kControlPorts = static_cast<std::uint32_t>(kit::kPluginControlCount);
+inline constexpr std::uint32_t kMeterPorts = static_cast<std::uint32_t>(std::size(kMeters));
+
+}  // namespace gatecomp::lv2

@@ -1,0 +1,155 @@
+// The control table, the gatecomp tool's help and the plugins' generated
+// description say the same of every setting: name, range, default, unit and
+// description in the help; symbol, place, label, range, default, unit, scale
+// and kind in the plugin description (read with lilv, as hosts read it).
+//
+//   gatecomp_lv2_controls_test BUNDLE_DIR
+#include <gtest/gtest.h>
+#include <lilv/lilv.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gatecomp/controls.h"
+#include "gatecomp/host_kit.h"
+#include "tool_runner.h"
+
+namespace kit = gatecomp::kit;
+
+namespace {
+
+std::string gBundle;
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST(Controls, ToolHelpShowsEverySettingOfTheTable) {
+    const hosttest::ToolResult help = hosttest::runTool({"process", "--help"}, ".");
+    ASSERT_EQ(help.exitCode, 0) << help.err;
+    const std::vector<std::string> text = lines(help.out);
+    for (const kit::Control& c : kit::allControls()) {
+        if (!c.option.name) {
+            EXPECT_EQ(help.out.find(kit::nameOf(c.field) + ","), std::string::npos) << c.label << " has no option";
+            continue;
+        }
+        const std::string head = std::string("  --") + c.option.name + " ";
+        std::size_t at = 0;
+        while (at < text.size() && text[at].rfind(head, 0) != 0) ++at;
+        ASSERT_LT(at + 1, text.size()) << "no line for " << head;
+        const std::string unit = c.option.unit ? c.option.unit : c.unit;
+        const double per = c.option.perUnit;
+        std::string expected = kit::nameOf(c.field) + ", " + kit::formatNumber(c.min * per) + " to " +
+                               kit::formatNumber(c.max * per) + (unit.empty() ? "" : " " + unit);
+        EXPECT_NE(text[at].find(expected), std::string::npos) << text[at] << "\nwants " << expected;
+        const std::string defaultText = "[" + kit::formatNumber(c.defaultValue * per) + "]";
+        EXPECT_NE(text[at].find(defaultText), std::string::npos) << text[at] << "\nwants " << defaultText;
+        EXPECT_NE(text[at + 1 + c.choices.size()].find(c.description), std::string::npos)
+            << text[at + 1 + c.choices.size()] << "\nwants " << c.description;
+    }
+}
+
+// The LV2 unit URI of a table unit (this test's own copy).
+std::string unitUri(const std::string& unit) {
+    if (unit == "dB") return "http://lv2plug.in/ns/extensions/units#db";
+    if (unit == "ms") return "http://lv2plug.in/ns/extensions/units#ms";
+    if (unit == "Hz") return "http://lv2plug.in/ns/extensions/units#hz";
+    return "";
+}
+
+class Bundle {
+public:
+    Bundle() : world_(lilv_world_new()) {
+        const std::string dir = std::filesystem::absolute(gBundle).string() + "/";
+        LilvNode* uri = lilv_new_file_uri(world_, nullptr, dir.c_str());
+        lilv_world_load_bundle(world_, uri);
+        lilv_node_free(uri);
+    }
+    ~Bundle() {
+        for (LilvNode* n : nodes_) lilv_node_free(n);
+        lilv_world_free(world_);
+    }
+    LilvNode* uri(const char* text) { return nodes_.emplace_back(lilv_new_uri(world_, text)); }
+    const LilvPlugin* plugin(const char* text) {
+        return lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world_), uri(text));
+    }
+    LilvWorld* world() { return world_; }
+
+private:
+    LilvWorld* world_;
+    std::vector<LilvNode*> nodes_;
+};
+
+TEST(Controls, PluginDescriptionShowsEveryPluginControlOfTheTable) {
+    Bundle bundle;
+    LilvNode* input = bundle.uri(LILV_URI_INPUT_PORT);
+    LilvNode* control = bundle.uri(LILV_URI_CONTROL_PORT);
+    LilvNode* audio = bundle.uri(LILV_URI_AUDIO_PORT);
+    LilvNode* logarithmic = bundle.uri("http://lv2plug.in/ns/ext/port-props#logarithmic");
+    LilvNode* integer = bundle.uri("http://lv2plug.in/ns/lv2core#integer");
+    LilvNode* enumeration = bundle.uri("http://lv2plug.in/ns/lv2core#enumeration");
+    LilvNode* unitPredicate = bundle.uri("http://lv2plug.in/ns/extensions/units#unit");
+    LilvNode* comment = bundle.uri("http://www.w3.org/2000/01/rdf-schema#comment");
+    for (const char* uri : {"urn:gatecomp:lv2:mono", "urn:gatecomp:lv2:stereo"}) {
+        const LilvPlugin* plugin = bundle.plugin(uri);
+        ASSERT_NE(plugin, nullptr) << uri;
+        const std::uint32_t ports = lilv_plugin_get_num_ports(plugin);
+        std::uint32_t audioPorts = 0, controlInputs = 0;
+        for (std::uint32_t i = 0; i < ports; ++i) {
+            const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+            audioPorts += lilv_port_is_a(plugin, port, audio);
+            controlInputs += lilv_port_is_a(plugin, port, control) && lilv_port_is_a(plugin, port, input);
+        }
+        EXPECT_EQ(controlInputs, kit::kPluginControlCount) << uri;
+        std::vector<float> min(ports), max(ports), def(ports);
+        lilv_plugin_get_port_ranges_float(plugin, min.data(), max.data(), def.data());
+        for (std::size_t k = 0; k < kit::kPluginControlCount; ++k) {
+            const kit::Control& c = kit::pluginControls()[k];
+            const std::uint32_t index = audioPorts + static_cast<std::uint32_t>(k);  // the table's order
+            const LilvPort* port = lilv_plugin_get_port_by_index(plugin, index);
+            ASSERT_NE(port, nullptr) << uri << " " << c.symbol;
+            EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, port)), c.symbol) << uri << " " << index;
+            EXPECT_TRUE(lilv_port_is_a(plugin, port, control) && lilv_port_is_a(plugin, port, input)) << c.symbol;
+            LilvNode* name = lilv_port_get_name(plugin, port);
+            EXPECT_STREQ(lilv_node_as_string(name), c.label) << c.symbol;
+            lilv_node_free(name);
+            EXPECT_EQ(min[index], static_cast<float>(c.min)) << c.symbol;
+            EXPECT_EQ(max[index], static_cast<float>(c.max)) << c.symbol;
+            EXPECT_EQ(def[index], static_cast<float>(c.defaultValue)) << c.symbol;
+            EXPECT_EQ(lilv_port_has_property(plugin, port, logarithmic), c.scale == kit::Scale::Logarithmic)
+                << c.symbol;
+            EXPECT_EQ(lilv_port_has_property(plugin, port, integer), c.kind != kit::ValueKind::Real) << c.symbol;
+            EXPECT_EQ(lilv_port_has_property(plugin, port, enumeration), c.kind == kit::ValueKind::Enumeration)
+                << c.symbol;
+            LilvScalePoints* points = lilv_port_get_scale_points(plugin, port);
+            EXPECT_EQ(points ? lilv_scale_points_size(points) : 0u, c.choices.size()) << c.symbol;
+            lilv_scale_points_free(points);
+            LilvNodes* units = lilv_port_get_value(plugin, port, unitPredicate);
+            const std::string unit = units ? lilv_node_as_uri(lilv_nodes_get_first(units)) : "";
+            EXPECT_EQ(unit, unitUri(c.unit)) << c.symbol;
+            lilv_nodes_free(units);
+            LilvNodes* comments = lilv_port_get_value(plugin, port, comment);
+            ASSERT_NE(comments, nullptr) << c.symbol;
+            EXPECT_STREQ(lilv_node_as_string(lilv_nodes_get_first(comments)), c.description) << c.symbol;
+            lilv_nodes_free(comments);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gatecomp_lv2_controls_test BUNDLE_DIR\n");
+        return 2;
+    }
+    gBundle = argv[1];
+    return RUN_ALL_TESTS();
+}
