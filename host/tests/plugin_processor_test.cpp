@@ -1,7 +1,8 @@
 // The plugin processor on its own: what it makes of blocks equals direct calls
 // of the same deliverable with the parameters the settings give, however the
-// blocks are cut and whenever a control changes; its controls ignore NaN and
-// keep to their ranges; presets, the sample rate and the meters.
+// blocks are cut and whenever a control changes; unconnected buffers;
+// a build compiled in; its controls ignore NaN and keep to their ranges;
+// presets, the sample rate and the meters.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,6 +113,57 @@ TEST_P(ProcessorChannels, EqualsDirectCallsBlockByBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MonoAndPair, ProcessorChannels, testing::Values(1, 2));
+
+// Interleaves channel buffers for the direct reference.
+std::vector<float> interleave(const std::vector<std::vector<float>>& channels) {
+    std::vector<float> frames;
+    for (int i = 0; i < kFrames; ++i) {
+        for (const auto& c : channels) frames.push_back(c[i]);
+    }
+    return frames;
+}
+
+// An unconnected input reads as silence; with an unconnected output the other
+// channel of a pair still runs as connected; blocks longer than the
+// processor's scratch storage.
+TEST(PluginProcessor, UnconnectedBuffers) {
+    const std::vector<float> silence(kFrames, 0.0f);
+    Signals connected(2);
+    connected.in[0] = silence;
+    kit::PluginProcessor reference = makeProcessor(kit::Channels::LinkedPair);
+    connected.run(reference, 0, kFrames);
+
+    Signals signals(2);
+    kit::PluginProcessor p = makeProcessor(kit::Channels::LinkedPair);
+    const float* inputs[2] = {nullptr, signals.in[1].data()};
+    float* outputs[2] = {signals.out[0].data(), signals.out[1].data()};
+    p.run(inputs, outputs, kFrames);
+    EXPECT_EQ(signals.out, connected.out);
+
+    Signals again(2);
+    again.in[0] = silence;
+    kit::PluginProcessor q = makeProcessor(kit::Channels::LinkedPair);
+    const float* in2[2] = {again.in[0].data(), again.in[1].data()};
+    float* out2[2] = {nullptr, again.out[1].data()};
+    q.run(in2, out2, kFrames);
+    EXPECT_EQ(again.out[1], connected.out[1]);
+    EXPECT_EQ(q.meters().inputPeakDb, reference.meters().inputPeakDb);
+}
+
+// A build compiled into the program runs as the same build loaded.
+TEST(PluginProcessor, CompiledInEntryPoints) {
+    const kit::Deliverable loaded = kit::Deliverable::load(hosttest::suitedDeliverablePath());
+    kit::PluginProcessor p(kit::Channels::LinkedPair, kit::EntryPoints{loaded.mono(), loaded.stereo()});
+    EXPECT_EQ(p.deliverable(), nullptr);
+    p.activate(48000.0);
+    Signals signals(2);
+    signals.run(p, 0, kFrames);
+    const kit::Settings s;
+    const std::vector<float> expected =
+        hosttest::processDirectly(hosttest::suitedDeliverablePath(), s, 2, interleave(signals.in));
+    EXPECT_EQ(interleave(signals.out), expected);
+    EXPECT_THROW(kit::PluginProcessor(kit::Channels::Mono, kit::EntryPoints{loaded.mono(), nullptr}), kit::LoadError);
+}
 
 struct ControlCase {
     const char* what;

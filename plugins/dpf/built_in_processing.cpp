@@ -2,9 +2,10 @@
 // deliverables, so the processing is compiled into the plugin, from the
 // deliverables' sources with their flags, as two builds of release line 3
 // (windows/CMakeLists.txt): GENERIC_MULTI_CORE and PENTIUM4 under names of
-// their own. The host kit picks between them by the rule the Linux plugins
-// use to pick a deliverable, so both platforms run the same build.
-#include <string_view>
+// their own. The build is picked by the rule the Linux plugins use to pick a
+// deliverable (kit::pickBuild), so both platforms run the same build, and the
+// kit's plugin processor runs it.
+#include <exception>
 
 #include "processing_source.h"
 
@@ -25,26 +26,27 @@ namespace gatecomp::plugins {
 
 namespace {
 
-class BuiltInProcessing final : public ProcessingSource {
-public:
-    BuiltInProcessing() {
-        const kit::CpuFeatures cpu = kit::detectCpu();
-        const kit::BuildInfo& build = kit::pickBuild(cpu);
-        if (build.line == 3 && build.target == "GENERIC_MULTI_CORE" && kit::canRun(build, cpu)) {
-            processing_ = {gatecomp_builtin_GENERIC_MULTI_CORE_mono, gatecomp_builtin_GENERIC_MULTI_CORE_stereo};
-        } else if (const kit::BuildInfo* p4 = kit::findBuild(3, "PENTIUM4"); p4 && kit::canRun(*p4, cpu)) {
-            processing_ = {gatecomp_builtin_PENTIUM4_mono, gatecomp_builtin_PENTIUM4_stereo};
-        }
+// The compiled-in build for this processor, or none.
+std::optional<kit::EntryPoints> builtInBuild() noexcept {
+    const kit::CpuFeatures cpu = kit::detectCpu();
+    const kit::BuildInfo& build = kit::pickBuild(cpu);
+    if (build.line == 3 && build.target == "GENERIC_MULTI_CORE" && kit::canRun(build, cpu)) {
+        return kit::EntryPoints{gatecomp_builtin_GENERIC_MULTI_CORE_mono, gatecomp_builtin_GENERIC_MULTI_CORE_stereo};
     }
-
-    Processing processing() const noexcept override { return processing_; }
-
-private:
-    Processing processing_;
-};
+    if (const kit::BuildInfo* p4 = kit::findBuild(3, "PENTIUM4"); p4 && kit::canRun(*p4, cpu)) {
+        return kit::EntryPoints{gatecomp_builtin_PENTIUM4_mono, gatecomp_builtin_PENTIUM4_stereo};
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
-std::unique_ptr<ProcessingSource> findProcessing() { return std::make_unique<BuiltInProcessing>(); }
+std::optional<kit::PluginProcessor> makeProcessor(kit::Channels channels) noexcept {
+    try {
+        if (const std::optional<kit::EntryPoints> build = builtInBuild()) return kit::PluginProcessor(channels, *build);
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
 
 }  // namespace gatecomp::plugins

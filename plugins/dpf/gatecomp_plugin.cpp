@@ -1,32 +1,49 @@
-// The CLAP and VST3 plugin class for the plugin framework: parameters are the
-// controls of control_table.h followed by the meters (output parameters),
-// programs are the defaults followed by the kit's presets, and every block
-// goes to the processor bridge. No latency, no tail.
-#include <memory>
+// The CLAP and VST3 plugin class for the plugin framework: thin glue over the
+// host kit's plugin processor. Parameters are the plugin controls of the
+// kit's control table (a parameter's index is its row there; names, symbols,
+// units, ranges, defaults, scale, integer and enumeration kinds and
+// descriptions come from the row), followed by the kit's meters as output
+// parameters; programs are the defaults followed by the kit's presets. No
+// latency, no tail.
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <optional>
 #include <string>
 
 #include "DistrhoPlugin.hpp"
 #include "gatecomp/presets.h"
 #include "processing_source.h"
-#include "processor_bridge.h"
 
 START_NAMESPACE_DISTRHO
 
 namespace {
 
-namespace gp = gatecomp::plugins;
+namespace kit = gatecomp::kit;
 
 constexpr bool kPair = DISTRHO_PLUGIN_NUM_INPUTS == 2;
-constexpr uint32_t kParameterCount = gp::kControlCount + gp::kMeterCount;
+constexpr uint32_t kControls = static_cast<uint32_t>(kit::kPluginControlCount);
+constexpr uint32_t kParameterCount = kControls + static_cast<uint32_t>(kit::kMeterCount);
 
-uint32_t programCount() { return 1 + static_cast<uint32_t>(gatecomp::kit::allPresets().size()); }
+// Program 0: every control at its default.
+const kit::Preset kDefaults{"defaults", "Defaults", "every control at its default", kit::Settings{}};
+
+uint32_t programCount() { return 1 + static_cast<uint32_t>(kit::allPresets().size()); }
+
+uint32_t hintsOf(const kit::Control& c) {
+    uint32_t hints = kParameterIsAutomatable;
+    if (c.kind != kit::ValueKind::Real) hints |= kParameterIsInteger;
+    if (c.scale == kit::Scale::Logarithmic) hints |= kParameterIsLogarithmic;
+    return hints;
+}
 
 class GatecompPlugin final : public Plugin {
 public:
     GatecompPlugin()
         : Plugin(kParameterCount, programCount(), 0),
-          source_(gp::findProcessing()),
-          bridge_(kPair, source_ ? source_->processing() : gp::Processing{}, getSampleRate()) {}
+          processor_(gatecomp::plugins::makeProcessor(kPair ? kit::Channels::LinkedPair : kit::Channels::Mono)) {
+        activateAt(getSampleRate());
+    }
 
 protected:
     const char* getLabel() const override { return kPair ? "gatecomp_stereo" : "gatecomp_mono"; }
@@ -49,50 +66,87 @@ protected:
     }
 
     void initParameter(uint32_t index, Parameter& parameter) override {
-        if (index < gp::kControlCount) {
-            const gp::Control& c = gp::kControls[index];
-            parameter.hints = kParameterIsAutomatable | (c.integer ? kParameterIsInteger : 0u);
-            parameter.name = c.name;
+        if (index < kControls) {
+            const kit::Control& c = kit::pluginControls()[index];
+            parameter.hints = hintsOf(c);
+            parameter.name = c.label;
             parameter.symbol = c.symbol;
             parameter.unit = c.unit;
-            parameter.ranges = ParameterRanges(c.def, c.min, c.max);
+            parameter.description = c.description;
+            parameter.ranges = ParameterRanges(static_cast<float>(c.defaultValue), static_cast<float>(c.min),
+                                               static_cast<float>(c.max));
+            if (c.kind == kit::ValueKind::Enumeration) {
+                auto* values = new ParameterEnumerationValue[c.choices.size()];
+                for (std::size_t i = 0; i < c.choices.size(); ++i) {
+                    values[i].label = c.choices[i].label;
+                    values[i].value = static_cast<float>(c.choices[i].value);
+                }
+                parameter.enumValues.count = static_cast<uint8_t>(c.choices.size());
+                parameter.enumValues.restrictedMode = true;
+                parameter.enumValues.values = values;
+            }
             return;
         }
-        const gp::MeterInfo& m = gp::kMeters[index - gp::kControlCount];
+        const kit::MeterInfo& m = kit::kMeters[index - kControls];
         parameter.hints = kParameterIsOutput;
         parameter.name = m.name;
         parameter.symbol = m.symbol;
         parameter.unit = "dB";
-        parameter.ranges = ParameterRanges(gp::kMeterMinDb, gp::kMeterMinDb, gp::kMeterMaxDb);
+        parameter.ranges = ParameterRanges(static_cast<float>(kit::kMeterFloorDb), static_cast<float>(kit::kMeterFloorDb),
+                                           static_cast<float>(kit::kMeterCeilingDb));
     }
 
     void initProgramName(uint32_t index, String& name) override {
-        name = index == 0 ? String("Defaults") : String(std::string(gatecomp::kit::allPresets()[index - 1].label).c_str());
+        name = index == 0 ? String("Defaults") : String(std::string(kit::allPresets()[index - 1].label).c_str());
     }
 
     float getParameterValue(uint32_t index) const override {
-        if (index < gp::kControlCount) return bridge_.control(index);
-        return bridge_.meterDb(static_cast<gp::Meter>(index - gp::kControlCount));
+        if (index < kControls) {
+            return static_cast<float>(processor_ ? processor_->control(index)
+                                                 : kit::pluginControls()[index].defaultValue);
+        }
+        if (!processor_) return static_cast<float>(kit::kMeterFloorDb);
+        const kit::MeterLevels m = processor_->meters();
+        const float levels[] = {m.inputPeakDb, m.envelopePeakDb, m.gainDb};
+        return std::min(levels[index - kControls], static_cast<float>(kit::kMeterCeilingDb));
     }
 
-    void setParameterValue(uint32_t index, float value) override { bridge_.setControl(index, value); }
+    void setParameterValue(uint32_t index, float value) override {
+        if (processor_) processor_->setControl(index, value);
+    }
 
     void loadProgram(uint32_t index) override {
-        if (index == 0) {
-            bridge_.applyDefaults();
-        } else {
-            bridge_.applyPreset(index - 1);
+        if (!processor_) return;
+        processor_->applyPreset(index == 0 ? kDefaults : kit::allPresets()[index - 1]);
+    }
+
+    void activate() override { activateAt(getSampleRate()); }
+    void sampleRateChanged(double rate) override { activateAt(rate); }
+
+    void run(const float** inputs, float** outputs, uint32_t frames) override {
+        if (processor_ && rateAccepted_) {
+            processor_->run(inputs, outputs, frames);
+            return;
+        }
+        // No build this processor can run, or a sample rate the kit refuses.
+        for (int c = 0; c < DISTRHO_PLUGIN_NUM_OUTPUTS; ++c) {
+            if (outputs[c]) std::memset(outputs[c], 0, sizeof(float) * frames);
         }
     }
 
-    void activate() override { bridge_.activate(getSampleRate()); }
-    void sampleRateChanged(double rate) override { bridge_.activate(rate); }
-
-    void run(const float** inputs, float** outputs, uint32_t frames) override { bridge_.run(inputs, outputs, frames); }
-
 private:
-    std::unique_ptr<gp::ProcessingSource> source_;
-    gp::ProcessorBridge bridge_;
+    void activateAt(double rate) {
+        if (!processor_) return;
+        try {
+            processor_->activate(rate);
+            rateAccepted_ = true;
+        } catch (const std::exception&) {
+            rateAccepted_ = false;  // silent until a rate the kit accepts
+        }
+    }
+
+    std::optional<kit::PluginProcessor> processor_;
+    bool rateAccepted_ = false;
 
     DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GatecompPlugin)
 };

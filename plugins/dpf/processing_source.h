@@ -1,23 +1,17 @@
-// Where a plugin gets its processing. On Linux: the deliverable suited to
-// this processor, loaded with the host kit from the deliverables that travel
-// with the plugin. On 64-bit Windows, where no deliverable can be loaded by a
-// 64-bit process, the builds compiled into the plugin (built_in_processing.cpp).
+// Where a plugin gets its processing: the host kit's plugin processor over
+// the build suited to this processor. On Linux it is loaded from the
+// deliverables that travel with the plugin (loaded_processing.cpp); on 64-bit
+// Windows, where no deliverable can be loaded by a 64-bit process, it is one
+// of the builds compiled into the plugin (built_in_processing.cpp).
 #pragma once
 
-#include <memory>
+#include <optional>
 
-#include "processor_bridge.h"
+#include "gatecomp/plugin_processor.h"
 
 namespace gatecomp::plugins {
 
-class ProcessingSource {
-public:
-    virtual ~ProcessingSource() = default;
-    // Null entry points when there is none this processor can run.
-    virtual Processing processing() const noexcept = 0;
-};
-
-// Never throws; a source without processing when nothing can be loaded.
-std::unique_ptr<ProcessingSource> findProcessing();
+// Never throws; empty when there is no build this processor can run.
+std::optional<kit::PluginProcessor> makeProcessor(kit::Channels channels) noexcept;
 
 }  // namespace gatecomp::plugins

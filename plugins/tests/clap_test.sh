@@ -41,6 +41,20 @@ if command -v lv2info > /dev/null; then
         { fail "CLAP parameters differ from the LV2 controls:"; diff "$work/lv2.params" "$work/clap.params" || true; }
 fi
 
+# The words of a "|"-separated case, SYMBOL=min and SYMBOL=max replaced by
+# that end of the parameter's range as the host lists it.
+range_ends() {  # CASE
+    echo "$1" | tr '|' '\n' | while read -r word; do
+        case $word in
+            *=min | *=max)
+                awk -v symbol="${word%=*}" -v end="${word#*=}" '
+                    $1 == "param" && $3 == symbol { for (i = 4; i < NF; i++) if ($i == end) print symbol "=" $(i + 1) }
+                ' "$work/mono.list" ;;
+            *) echo "$word" ;;
+        esac
+    done
+}
+
 # run NAME VARIANT HOST_OPTIONS...: the plugin's output in $work/NAME.wav.
 run() {
     name=$1 variant=$2
@@ -97,7 +111,8 @@ for variant in mono stereo; do
         same clap cli "$variant, preset $preset: not the output of gatecomp process --preset"
     done
 
-    # A careless host: each case must sound like its careful twin.
+    # A careless host: each case must sound like its careful twin, where
+    # SYMBOL=min and SYMBOL=max stand for the ends of the range the host lists.
     run defaults $variant
     run custom $variant $custom_sets
     while read -r case careless careful; do
@@ -108,13 +123,13 @@ for variant in mono stereo; do
         if [ "$careful" != defaults ]; then
             twin=careful
             # shellcheck disable=SC2086
-            run careful $variant $(echo "$careful" | tr '|' ' ')
+            run careful $variant $(range_ends "$careful")
         fi
         same careless "$twin" "$variant, $case: not like its careful twin"
     done <<CASES
 nan                --set|comp_ratio=nan|--set|gate_close=nan|--set|output_gain=nan          defaults
-infinities         --set|comp_ratio=inf|--set|comp_threshold=-inf|--set|gate_open=inf      --set|comp_ratio=20|--set|comp_threshold=-60|--set|gate_open=200
-out-of-range       --set|comp_knee=1e30|--set|gate_open=-5|--set|output_gain=99|--set|detector_release=-1   --set|comp_knee=24|--set|gate_open=0.1|--set|output_gain=5|--set|detector_release=0
+infinities         --set|comp_ratio=inf|--set|comp_threshold=-inf|--set|gate_open=inf      --set|comp_ratio=max|--set|comp_threshold=min|--set|gate_open=max
+out-of-range       --set|comp_knee=1e30|--set|gate_open=-5|--set|output_gain=99|--set|detector_release=-1   --set|comp_knee=max|--set|gate_open=min|--set|output_gain=max|--set|detector_release=min
 rounded-integer    --set|output_gain=0.6                                                     --set|output_gain=1
 long-blocks        --block|4096|--max-block|64                                               --block|4096
 empty-blocks       --zero-frames                                                             defaults

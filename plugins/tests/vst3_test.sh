@@ -21,13 +21,26 @@ $loader "$bundles/gatecomp-mono.vst3" "$bundles/gatecomp-stereo.vst3" | tr -d '\
 for name in "Guitar gate and compressor (mono)" "Guitar gate and compressor (linked stereo)"; do
     grep -qF "class \"$name\" Audio Module Class" "$work/list" || fail "no plugin \"$name\""
 done
-[ "$(grep -c '^param ' "$work/list")" -eq 32 ] || fail "not 16 parameters per plugin"
 presets=$("$gatecomp" presets | awk '/^[^ ]/ { print $1 }')
 count=$(echo "$presets" | wc -w)
-grep -q "^param 0 \"Current Program\" min 0 max $count default 0 program\$" "$work/list" ||
+[ "$(grep -c "^param 0 \"Current Program\" min 0 max $count default 0 program\$" "$work/list")" -eq 2 ] ||
     fail "no program list of the defaults and the $count presets"
-grep -q '^param 9 "Gate floor" min -96 max 0 default -70$' "$work/list" || fail "gate floor parameter"
-grep -q '^param 15 "Gain" min -240 max 24 default -240 readonly$' "$work/list" || fail "gain meter"
+# The controls, in order, with the names, ranges and defaults of the LV2
+# plugin's control ports; then the three meters.
+if command -v lv2info > /dev/null; then
+    LV2_PATH=$(dirname "$lv2_bundle") lv2info urn:gatecomp:lv2:mono |
+        awk '/^\tPort [0-9]+:/ { control = 0; input = 0 } /ControlPort/ { control = 1 } /InputPort/ { input = 1 }
+             /Name:/ { name = $0; sub(/.*Name: */, "", name) } /Minimum:/ { lo = $2 } /Maximum:/ { hi = $2 }
+             /Default:/ { if (control && input) printf "%s|%g|%g|%g\n", name, lo, hi, $2 }' > "$work/lv2.params"
+    awk -F'"' '/^bundle / { n++ } n == 1 && /^param / && $3 !~ / (program|readonly)$/ {
+                   split($3, f, " "); printf "%s|%g|%g|%g\n", $2, f[2], f[4], f[6] }' "$work/list" > "$work/vst3.params"
+    cmp -s "$work/lv2.params" "$work/vst3.params" ||
+        { fail "VST3 parameters differ from the LV2 controls:"; diff "$work/lv2.params" "$work/vst3.params" || true; }
+fi
+for meter in "Input peak" "Envelope peak" "Gain"; do
+    [ "$(grep -c "^param [0-9]* \"$meter\" min -240 max 24 default -240 readonly\$" "$work/list")" -eq 2 ] ||
+        fail "meter $meter"
+done
 [ "$(grep -c '^latency 0 frames$' "$work/list")" -eq 2 ] || fail "latency reported"
 [ "$(grep -c '^tail 0 frames$' "$work/list")" -eq 2 ] || fail "tail reported"
 grep -q '^audio-in 0 .* channels 2$' "$work/list" || fail "stereo input"
