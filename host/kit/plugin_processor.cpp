@@ -58,6 +58,8 @@ void PluginProcessor::reset() noexcept {
     update();
     state_ = initialState(params_);
     meters_ = kClearedMeters;
+    started_ = false;
+    restart_ = false;
 }
 
 bool PluginProcessor::setControl(std::size_t index, double value) noexcept {
@@ -68,6 +70,7 @@ bool PluginProcessor::setControl(std::size_t index, double value) noexcept {
     if (valueOf(settings_, c.field) != limited) {
         setValue(settings_, c.field, limited);
         changed_ = true;
+        if (!started_) restart_ = true;
     }
     return true;
 }
@@ -97,6 +100,13 @@ void PluginProcessor::update() noexcept {
 void PluginProcessor::run(const float* const* inputs, float* const* outputs, std::uint32_t frames) noexcept {
     update();
     if (frames == 0) return;
+    if (!started_ && restart_) {
+        // The settings changed after activate() or reset(), before this first
+        // frame: start from the state they give.
+        state_ = initialState(params_);
+    }
+    started_ = true;
+    restart_ = false;
     const std::int32_t count = channels_ == Channels::LinkedPair ? 2 : 1;
     bool connected = true;
     for (std::int32_t c = 0; c < count; ++c) connected = connected && inputs[c] && outputs[c];

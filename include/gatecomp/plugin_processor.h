@@ -17,6 +17,12 @@
 // One thread at a time: a format whose host sets parameters from another
 // thread hands the values to the audio thread and sets them there.
 //
+// The first block after activate() or reset() starts from the state of the
+// settings in force at its first frame: hosts that pass the settings only
+// with the first block (CLAP sends them as events of process(), some LV2
+// hosts fill the control ports after activating) sound as a host that set
+// them before activating.
+//
 // C++20, part of the host kit (gatecomp_host_kit).
 #pragma once
 
@@ -133,6 +139,8 @@ private:
     MeterLevels meters_{};
     std::vector<float> scratch_;  // silence for null inputs, then a sink per channel for null outputs
     bool changed_ = true;
+    bool started_ = false;  // a frame has run since activate() or reset()
+    bool restart_ = false;  // a setting changed since then, before the first frame
 };
 
 }  // namespace gatecomp::kit

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Ardour 7, headless (ardour7-lua, "None (Dummy)" backend): a mono track
 # bounced through our LV2 plugin and through our VST3 plugin must equal,
-# bit for bit, `gatecomp process` of the same take with the same settings.
+# bit for bit, `gatecomp process` of the same take with the same settings or
+# preset.
 # usage: ardour_test.sh LV2_BUNDLE VST3_DIR AUDIO_TOOL GATECOMP WORKDIR
 # Exits 77 (skipped) when Ardour is not installed.
 set -e
@@ -57,12 +58,19 @@ rm -rf "$work/session/peaks"/*
 
 # Settings Ardour passes unchanged: it hands VST3 parameters to the plugin
 # normalised to 0..1 in single precision, so the custom values are binary
-# fractions of their ranges. The LV2 case keeps the default gate floor: the
-# LV2 plugin sets up its state when Ardour activates it, before the
-# parameters reach its ports.
-custom_sets="0=-22.5 1=5.75 2=3 4=254.375 5=2.44140625 6=78.125 7=-36 10=32.234375 11=1"
-custom_cli="--threshold -22.5 --ratio 5.75 --knee 3 --release 254.375 --detector-attack 2.44140625
-            --detector-release 78.125 --gate-threshold -36 --gate-close 32.234375 --output-gain 6"
+# fractions of their ranges (the times large enough that the range's lower
+# end of 0.00001 ms is lost in single precision). Ardour activates the LV2
+# plugin before its parameters reach the control ports: the custom settings
+# and the preset, each with a gate floor of its own, show that the first
+# frames already run with them.
+custom_sets="0=-22.5 1=7.1875 2=3 4=625 6=312.5 7=-35 8=-87.5 10=312.5 11=1"
+custom_cli="--threshold -22.5 --ratio 7.1875 --knee 3 --release 625 --detector-release 312.5
+            --gate-threshold -35 --gate-floor -87.5 --gate-close 312.5 --output-gain 6"
+. "$here/../../lv2/tests/preset_values.sh"
+preset=tight-gate
+preset_sets=$(preset_values "$lv2_bundle/presets.ttl" "urn:gatecomp:lv2:mono:preset:$preset" |
+              awk '{ printf "%d=%s ", NR - 1, $2 }')
+[ -n "$preset_sets" ] || { echo "FAIL: no values for preset $preset"; exit 1; }
 case_number=0
 while read -r kind plugin settings; do
     [ -n "$kind" ] || continue
@@ -70,7 +78,7 @@ while read -r kind plugin settings; do
     sets= cli=
     case $settings in
         custom) sets=$custom_sets cli=$custom_cli ;;
-        custom-floor) sets="$custom_sets 8=-84" cli="$custom_cli --gate-floor -84" ;;
+        preset) sets=$preset_sets cli="--preset $preset" ;;
     esac
     export GATECOMP_ARDOUR_TYPE=$kind GATECOMP_ARDOUR_PLUGIN="$(echo "$plugin" | tr '_' ' ')"
     export GATECOMP_ARDOUR_SETS="$sets" GATECOMP_ARDOUR_NAME="bounce$case_number"
@@ -91,8 +99,9 @@ while read -r kind plugin settings; do
 done <<CASES
 LV2  urn:gatecomp:lv2:mono                  defaults
 LV2  urn:gatecomp:lv2:mono                  custom
+LV2  urn:gatecomp:lv2:mono                  preset
 VST3 Guitar_gate_and_compressor_(mono)      defaults
-VST3 Guitar_gate_and_compressor_(mono)      custom-floor
+VST3 Guitar_gate_and_compressor_(mono)      custom
 CASES
 [ $failed -eq 0 ] || exit 1
 echo "Ardour 7: bounces through the LV2 and the VST3 plugin are bit-identical to gatecomp process"
