@@ -3,7 +3,6 @@
 #include <clap/entry.h>
 #include <clap/ext/params.h>
 #include <clap/plugin-factory.h>
-#include <dlfcn.h>
 #include <travesty/audio_processor.h>
 #include <travesty/component.h>
 #include <travesty/edit_controller.h>
@@ -12,8 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
+#include "gatecomp/controls.h"
+#include "gatecomp/host_kit.h"
 #include "signals.h"
 #include "vst3_param_changes.h"
 
@@ -22,12 +24,7 @@ namespace gcbench {
 namespace {
 
 using namespace gatecomp::plugintest;
-
-void* open(const std::string& path) {
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) throw std::runtime_error(dlerror());
-    return library;
-}
+using gatecomp::kit::SharedLibrary;
 
 const void* hostExtension(const clap_host_t*, const char*) { return nullptr; }
 void hostRequest(const clap_host_t*) {}
@@ -41,8 +38,8 @@ struct ClapEvents {
 class ClapChain final : public Lv2Chain {
 public:
     ClapChain(const std::string& path, int channels) : channels_(channels) {
-        library_ = open(path);
-        entry_ = static_cast<const clap_plugin_entry_t*>(dlsym(library_, "clap_entry"));
+        library_.emplace(SharedLibrary::open(path));
+        entry_ = static_cast<const clap_plugin_entry_t*>(library_->symbol("clap_entry"));
         if (!entry_ || !entry_->init(path.c_str())) throw std::runtime_error("no clap_entry");
         auto* factory = static_cast<const clap_plugin_factory_t*>(entry_->get_factory(CLAP_PLUGIN_FACTORY_ID));
         plugin_ = factory->create_plugin(factory, &kClapHost, factory->get_plugin_descriptor(factory, 0)->id);
@@ -74,7 +71,6 @@ public:
         plugin_->deactivate(plugin_);
         plugin_->destroy(plugin_);
         entry_->deinit();
-        dlclose(library_);
     }
 
     void run(std::int32_t frames, const float* const* in, float* const* out) override {
@@ -102,7 +98,7 @@ private:
     }
 
     int channels_;
-    void* library_ = nullptr;
+    std::optional<SharedLibrary> library_;  // unmapped after the destructor's body
     const clap_plugin_entry_t* entry_ = nullptr;
     const clap_plugin_t* plugin_ = nullptr;
     ClapEvents empty_;
@@ -111,10 +107,10 @@ private:
 class Vst3Chain final : public Lv2Chain {
 public:
     Vst3Chain(const std::string& bundle, const std::string& stem, int channels) : channels_(channels) {
-        library_ = open(bundle + "/Contents/x86_64-linux/" + stem + ".so");
-        auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(library_, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<v3_plugin_factory** (*)()>(dlsym(library_, "GetPluginFactory"));
-        if (!entry || !getFactory || !entry(library_)) throw std::runtime_error("not a VST3 module");
+        library_.emplace(SharedLibrary::open(bundle + "/Contents/x86_64-linux/" + stem + ".so"));
+        auto entry = reinterpret_cast<bool (*)(void*)>(library_->symbol("ModuleEntry"));
+        auto getFactory = reinterpret_cast<v3_plugin_factory** (*)()>(library_->symbol("GetPluginFactory"));
+        if (!entry || !getFactory || !entry(library_->nativeHandle())) throw std::runtime_error("not a VST3 module");
         v3_plugin_factory** factory = getFactory();
         v3_class_info info{};
         v3_cpp_obj(factory)->get_class_info(factory, 0, &info);
@@ -125,16 +121,14 @@ public:
             v3_cpp_obj_query_interface(component_, v3_edit_controller_iid, &controller_) != V3_OK)
             throw std::runtime_error("cannot create the plugin");
         v3_cpp_obj_unref(factory);
-        // The plugin lists the controls, by symbol in CLAP's order, after its
-        // program list: parameter k + 1 is control k.
+        // The plugin lists the plugin controls of the kit's table, in its
+        // order, after its program list: parameter k + 1 is control k.
         std::map<std::string, float> wanted;
         for (const PluginSetting& s : ownPluginSettings()) wanted[s.symbol] = s.value;
-        static const char* const kSymbols[] = {"comp_threshold", "comp_ratio", "comp_knee", "comp_attack",
-                                               "comp_release", "detector_attack", "detector_release",
-                                               "gate_threshold", "gate_floor", "gate_open", "gate_close", "output_gain"};
+        const auto controls = gatecomp::kit::pluginControls();
         Changes settings{&kChangesTable, {}, {}};
-        for (std::size_t k = 0; k < std::size(kSymbols); ++k) {
-            const auto found = wanted.find(kSymbols[k]);
+        for (std::size_t k = 0; k < controls.size(); ++k) {
+            const auto found = wanted.find(controls[k].symbol);
             if (found == wanted.end()) continue;
             v3_param_info p{};
             v3_cpp_obj(controller_)->get_parameter_info(controller_, static_cast<int32_t>(k + 1), &p);
@@ -160,8 +154,7 @@ public:
         v3_cpp_obj_unref(processor_);
         v3_cpp_obj_terminate(component_);
         v3_cpp_obj_unref(component_);
-        if (auto exit = reinterpret_cast<bool (*)()>(dlsym(library_, "ModuleExit"))) exit();
-        dlclose(library_);
+        if (auto exit = reinterpret_cast<bool (*)()>(library_->symbol("ModuleExit"))) exit();
     }
 
     void run(std::int32_t frames, const float* const* in, float* const* out) override {
@@ -185,7 +178,7 @@ private:
     }
 
     int channels_;
-    void* library_ = nullptr;
+    std::optional<SharedLibrary> library_;  // unmapped after the destructor's body
     v3_component** component_ = nullptr;
     v3_audio_processor** processor_ = nullptr;
     v3_edit_controller** controller_ = nullptr;

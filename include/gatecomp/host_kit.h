@@ -276,6 +276,9 @@ public:
     // carry no ordinals (hasOrdinals).
     void* ordinal(unsigned ordinal) const noexcept;
     const std::string& path() const noexcept { return path_; }
+    // The platform loader's handle (dlopen's, or the HMODULE), for a module's
+    // entry function that asks for it (a VST3 module's ModuleEntry on Linux).
+    void* nativeHandle() const noexcept { return handle_; }
 
     // Whether this platform's export tables carry ordinals (Windows).
     static bool hasOrdinals() noexcept;

@@ -45,17 +45,17 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "../../host/kit/shared_library.h"
+#include "gatecomp/host_kit.h"
 #include "process_hooks.h"
 #include "wav_file.h"
 
 namespace {
 
-namespace platform = gatecomp::kit::platform;
 using gatecomp::plugintest::Audio;
 
 struct Failure : std::runtime_error {
@@ -175,10 +175,8 @@ private:
 class Plugin {
 public:
     Plugin(const Options& o) : options_(o) {
-        std::string error;
-        library_ = platform::openLibrary(o.plugin, error);
-        if (!library_) throw Failure("cannot load " + o.plugin + ": " + error);
-        entry_ = static_cast<const clap_plugin_entry_t*>(platform::findSymbol(library_, "clap_entry"));
+        library_.emplace(gatecomp::kit::SharedLibrary::open(o.plugin));
+        entry_ = static_cast<const clap_plugin_entry_t*>(library_->symbol("clap_entry"));
         if (!entry_) throw Failure(o.plugin + " exports no clap_entry");
         if (!entry_->init(o.plugin.c_str())) throw Failure("clap_entry.init failed");
         factory_ = static_cast<const clap_plugin_factory_t*>(entry_->get_factory(CLAP_PLUGIN_FACTORY_ID));
@@ -208,7 +206,6 @@ public:
             plugin_->destroy(plugin_);
         }
         if (entry_) entry_->deinit();
-        if (library_) platform::closeLibrary(library_);
     }
 
     void list() const {
@@ -395,7 +392,7 @@ private:
     }
 
     const Options& options_;
-    void* library_ = nullptr;
+    std::optional<gatecomp::kit::SharedLibrary> library_;  // unmapped after the destructor's body
     const clap_plugin_entry_t* entry_ = nullptr;
     const clap_plugin_factory_t* factory_ = nullptr;
     const clap_plugin_t* plugin_ = nullptr;

@@ -21,18 +21,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "../../host/kit/shared_library.h"
+#include "gatecomp/host_kit.h"
 #include "process_hooks.h"
 #include "vst3_param_changes.h"
 #include "wav_file.h"
 
 namespace {
 
-namespace platform = gatecomp::kit::platform;
 using gatecomp::plugintest::Audio;
 using namespace gatecomp::plugintest;
 
@@ -71,31 +71,28 @@ class Module {
 public:
     explicit Module(const std::string& bundle) {
         const std::string binary = binaryOf(bundle);
-        std::string error;
-        library_ = platform::openLibrary(binary, error);
-        if (!library_) throw Failure("cannot load " + binary + ": " + error);
+        library_.emplace(gatecomp::kit::SharedLibrary::open(binary));
 #ifdef _WIN32
         using Entry = bool (*)();
-        if (auto entry = reinterpret_cast<Entry>(platform::findSymbol(library_, "InitDll")); !entry || !entry())
+        if (auto entry = reinterpret_cast<Entry>(library_->symbol("InitDll")); !entry || !entry())
             throw Failure(binary + ": InitDll failed");
 #else
         using Entry = bool (*)(void*);
-        if (auto entry = reinterpret_cast<Entry>(platform::findSymbol(library_, "ModuleEntry")); !entry || !entry(library_))
+        if (auto entry = reinterpret_cast<Entry>(library_->symbol("ModuleEntry")); !entry || !entry(library_->nativeHandle()))
             throw Failure(binary + ": ModuleEntry failed");
 #endif
         using GetFactory = v3_plugin_factory** (*)();
-        auto get = reinterpret_cast<GetFactory>(platform::findSymbol(library_, "GetPluginFactory"));
+        auto get = reinterpret_cast<GetFactory>(library_->symbol("GetPluginFactory"));
         factory_ = get ? get() : nullptr;
         if (!factory_) throw Failure(binary + ": no plugin factory");
     }
     ~Module() {
         if (factory_) v3_cpp_obj_unref(factory_);
 #ifdef _WIN32
-        if (auto exit = reinterpret_cast<bool (*)()>(platform::findSymbol(library_, "ExitDll"))) exit();
+        if (auto exit = reinterpret_cast<bool (*)()>(library_->symbol("ExitDll"))) exit();
 #else
-        if (auto exit = reinterpret_cast<bool (*)()>(platform::findSymbol(library_, "ModuleExit"))) exit();
+        if (auto exit = reinterpret_cast<bool (*)()>(library_->symbol("ModuleExit"))) exit();
 #endif
-        platform::closeLibrary(library_);
     }
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
@@ -103,7 +100,7 @@ public:
     v3_plugin_factory** factory() const { return factory_; }
 
 private:
-    void* library_ = nullptr;
+    std::optional<gatecomp::kit::SharedLibrary> library_;  // unmapped after the destructor's body
     v3_plugin_factory** factory_ = nullptr;
 };
 
