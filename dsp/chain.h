@@ -13,8 +13,10 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "dsp/chain_rules.h"
+#include "dsp/chain_steps.h"
 #include "dsp/constants.h"
 #include "dsp/isa_ops.h"
 #include "dsp/state_store.h"
@@ -41,6 +43,11 @@ struct Chain {
     using Input = typename Ops::Input;
     using Sample = typename SampleType<F>::type;
     static constexpr ChainRules kRules = chainRules(P, L, F);
+    // The richer chain's steps, beside the ones they extend (the deliverables
+    // run none), and what they work on: nothing in the deliverables.
+    static constexpr ChainSteps S = P.steps;
+    static constexpr bool kExtraSteps = S.gateHold || S.keyPath || S.outputMix;
+    using ExtraIfUsed = std::conditional_t<kExtraSteps, RichFrame*, NoExtraSteps>;
 
     static constexpr Real kG = kDenormGuard;
 
@@ -66,6 +73,8 @@ struct Chain {
         double curveSteps;        // N
         const float* curveBase;   // entry k is curveBase[k]
         double outputMultiplier;  // M
+        // Set by the richer chain's loops after make().
+        [[no_unique_address]] ExtraIfUsed extra;
 
         static CallValues make(const GateCompParams& p, const float* curve) {
             // 1 << (outputShift mod 32) as a signed 32-bit integer: shift 31 gives INT32_MIN.
@@ -82,6 +91,7 @@ struct Chain {
                 .curveSteps = Ops::exact(static_cast<Real>(p.curveSize)),
                 .curveBase = curve + p.curveOffset,
                 .outputMultiplier = Ops::exact(static_cast<Real>(multiplier)),
+                .extra = {},
             };
             cv.envSel = Ops::selection(cv.envCoef);
             return cv;
@@ -165,11 +175,41 @@ struct Chain {
             compared = envelope + Real(kTwiceDenormGuard);
         }
         if constexpr (kRules.gateCompare == GateCompare::GuardedPlusG) compared = e + kG;
-        if constexpr (kRules.gate == GateNan::Open) {
+        if constexpr (S.gateHold) {
+            return heldGateTarget(cv, compared, *cv.extra);
+        } else if constexpr (kRules.gate == GateNan::Open) {
             return Ops::predictable(cv.gateThreshold > compared, cv.gateTargets[1], cv.gateTargets[0]);
         } else {
             return Ops::predictable(!(compared >= cv.gateThreshold), cv.gateTargets[1], cv.gateTargets[0]);
         }
+    }
+
+    // The gate target with hysteresis and hold. The gate opens where the
+    // library's gate is open (at or above the threshold); once open, it
+    // closes only below the close threshold, and only after it has stayed
+    // below it for the hold time. Without hysteresis and hold this is the
+    // library's comparison.
+    static Real heldGateTarget(const CallValues& cv, Real compared, RichFrame& extra) {
+        kit::RichState& g = extra.state;
+        bool atOrAbove;
+        if constexpr (kRules.gate == GateNan::Open) {
+            atOrAbove = !(cv.gateThreshold > compared);
+        } else {
+            atOrAbove = compared >= cv.gateThreshold;
+        }
+        if (atOrAbove) {
+            g.gateOpen = 1;
+            g.holdLeft = extra.values.holdFrames;
+        } else if (g.gateOpen) {
+            if (!(Real(extra.values.gateCloseThreshold) > compared)) {
+                g.holdLeft = extra.values.holdFrames;  // between the two thresholds
+            } else if (g.holdLeft > 0) {
+                --g.holdLeft;
+            } else {
+                g.gateOpen = 0;
+            }
+        }
+        return g.gateOpen ? cv.gateTargets[0] : cv.gateTargets[1];
     }
 
     // Gate gain, stored (no guard).
@@ -190,6 +230,13 @@ struct Chain {
         }
     }
 
+    // Make-up gain of the richer chain: with the applied gain, after its
+    // bound (1.0: no change).
+    static Real madeUp(const CallValues& cv, Real applied) {
+        if constexpr (S.outputMix) return applied * Real(cv.extra->values.makeUpGain);
+        return applied;
+    }
+
     struct Gains {
         Real combined;  // P
         Real applied;   // A
@@ -207,21 +254,40 @@ struct Chain {
         const Real gate = gateTarget(cv, envelope, e);
         const Real v = gateGain(cv, gate, s);
         const Real combined = guarded(Ops::mul(c, v));
-        const Real applied = appliedGain(cv, combined);
+        const Real applied = madeUp(cv, appliedGain(cv, combined));
         return Gains{combined, applied};
     }
 
     // Steps 12 and 13: the gained sample in the call's format, as the build
     // rounds and guards it (Ops::outputValue). A 16-bit result keeps the low
-    // 16 bits of the truncated 32-bit value, without limiting.
+    // 16 bits of the truncated 32-bit value, without limiting. The richer
+    // chain's output stage works between the two steps (dsp/rich_loops.h).
     static Sample convertOutput(Input x, Real applied) {
-        const auto y = Ops::template outputValue<P.denormGuards>(Ops::mul(Ops::widen(x), applied));
+        const auto v = outputValue(gained(x, applied));
         if constexpr (F == Format::Float32) {
-            return static_cast<float>(y);
+            return v;
         } else {
-            const Real w = static_cast<Real>(y) * Real(kInt16OutputScale);
-            return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(Ops::truncate(w))));
+            return wrappedInt16(v);
         }
+    }
+
+    // Step 12.
+    static Real gained(Input x, Real applied) { return Ops::mul(Ops::widen(x), applied); }
+
+    // Step 13 up to the store: the float to store (Float32), or the value
+    // that is truncated to 16 bits (Int16).
+    static auto outputValue(Real y) {
+        const auto r = Ops::template outputValue<P.denormGuards>(y);
+        if constexpr (F == Format::Float32) {
+            return static_cast<float>(r);
+        } else {
+            return static_cast<Real>(r) * Real(kInt16OutputScale);
+        }
+    }
+
+    // The low 16 bits of w truncated to a 32-bit integer.
+    static std::int16_t wrappedInt16(Real w) {
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(Ops::truncate(w))));
     }
 
     // Step 14: the gain meter keeps the value of largest magnitude of

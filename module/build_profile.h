@@ -113,6 +113,15 @@ inline constexpr NanOutcomes kLine1Athlon4Pentium3Nan{
     .stereoOneChannelDetectorFloat32 = DetectorNan::Silent,
 };
 
+// Steps a chain runs beyond the library's own. Every deliverable runs none;
+// the host kit's richer chain (for the tool and the plugins) is a
+// deliverable's profile with all of them (dsp/chain_steps.h).
+struct ChainSteps {
+    bool gateHold = false;   // hysteresis and hold in the gate-target step
+    bool keyPath = false;    // external key, key filter and key listen before the detector
+    bool outputMix = false;  // make-up gain, dry/wet mix, bypass crossfade, 16-bit clipping
+};
+
 // A structural type, so that the processing templates can take a profile as a
 // template argument.
 struct BuildProfile {
@@ -123,6 +132,7 @@ struct BuildProfile {
     bool denormGuards;
     StereoGateCompare stereoGate;
     NanOutcomes nan;
+    ChainSteps steps = {};  // last: a deliverable's row leaves it out
 };
 
 using enum InstructionSet;

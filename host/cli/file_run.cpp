@@ -127,6 +127,9 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
                 if (wrapCheck) wrapCheck->countBlock(processor, blockIn, frames);
             }
             processor.process(blockIn, blockOut, frames);
+            if constexpr (std::is_same_v<Sample, std::int16_t>) {
+                if (wrapCheck && !options.exactInt16) wrapCheck->clipBlock(blockOut);
+            }
 
             const std::size_t samples = static_cast<std::size_t>(frames) * channels;
             const GateCompState& state = processor.state();
@@ -154,7 +157,8 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
     progress.finish();
     report.meters = kit::readMeters(processor.state());
     report.gateClosedShare = blocks > 0 ? static_cast<double>(closedBlocks) / static_cast<double>(blocks) : 0.0;
-    report.wrapped = wrapCheck ? wrapCheck->wrapped() : 0;
+    const std::int64_t overs = wrapCheck ? wrapCheck->wrapped() : 0;
+    (options.exactInt16 ? report.wrapped : report.clippedInt16) = overs;
     report.clipped = output.clipped();
     return report;
 }

@@ -15,6 +15,9 @@ namespace gatecomp::cli {
 struct RunOptions {
     int blockFrames = 256;  // frames per call of the entry point
     bool progress = true;   // a progress bar where ProgressBar allows it
+    // 16-bit output as the library's 16-bit path stores it, wrap-around and
+    // all; otherwise samples past full scale are clipped.
+    bool exactInt16 = false;
 };
 
 struct RunReport {
@@ -24,7 +27,8 @@ struct RunReport {
     double outputPeak = 0.0;
     double lowestCompGain = 1.0;  // at the ends of the blocks
     double gateClosedShare = 0.0; // share of blocks ending with the gate below -6 dB
-    std::int64_t wrapped = 0;     // 16-bit output samples that passed full scale
+    std::int64_t wrapped = 0;     // 16-bit output samples that passed full scale and wrapped (exactInt16)
+    std::int64_t clippedInt16 = 0;  // 16-bit output samples that passed full scale and were clipped
     std::int64_t clipped = 0;     // samples clipped to full scale by a reduction of the bit depth
 };
 

@@ -19,6 +19,7 @@ namespace {
 
 constexpr OptionDef kOptionDefs[] = {{"plot", true},      {"plot-range", true}, {"block", true},
                                      {"format", true},    {"bits", true},       {"no-dither", false},
+                                     {"wrap-16-bit", false},
                                      {"quiet", false},    {"verbose", false},   {"no-progress", false}};
 constexpr int kPlotBins = 880;  // one per pixel column of the time panels
 constexpr long kMaxBlock = 65536;
@@ -89,9 +90,15 @@ std::string warningsOf(const RunReport& r, const InputAudio& in, const OutputAud
     std::string w;
     if (r.wrapped > 0) {
         w += printed(
-            "gatecomp: warning: %s: %lld samples went past full scale and wrapped around (16-bit output is not "
-            "limited); lower --output-gain\n",
+            "gatecomp: warning: %s: %lld samples went past full scale and wrapped around (--wrap-16-bit: the "
+            "library's exact 16-bit output); lower --output-gain\n",
             in.name().c_str(), static_cast<long long>(r.wrapped));
+    }
+    if (r.clippedInt16 > 0) {
+        w += printed(
+            "gatecomp: warning: %s: %lld samples went past full scale and were clipped (the library's 16-bit "
+            "path would wrap them around; --wrap-16-bit keeps its exact output); lower --output-gain\n",
+            in.name().c_str(), static_cast<long long>(r.clippedInt16));
     }
     if (r.clipped > 0) {
         w += printed("gatecomp: warning: %s: %lld samples above full scale were clipped in the %s output\n",
@@ -116,6 +123,8 @@ std::string runHelp() {
            "  --bits 16|24|32|float   sample depth of the output [the input's]; reducing it clips at full\n"
            "                          scale (counted in a warning), and at 16 bits adds TPDF dither\n"
            "  --no-dither             round without dither when reducing to 16 bits\n"
+           "  --wrap-16-bit           16-bit output exactly as the library's 16-bit path stores it, samples\n"
+           "                          past full scale wrapping around [clipped at full scale, counted]\n"
            "  --plot FILE.png         draw levels, gains and the transfer curve\n"
            "  --plot-range START:END  the part of the file the plot shows, in seconds (60:90, :30, 540:)\n"
            "  --block FRAMES          frames per call of the library, 1 to 65536 [256]\n"
@@ -138,6 +147,7 @@ void readRunOptions(const Arguments& args, ProcessJob& job) {
     if (const auto format = args.value("format")) job.format.container = formatOfName(*format);
     if (const auto bits = args.value("bits")) job.format.subtype = subtypeOfBits(*bits);
     job.format.dither = !args.flag("no-dither");
+    job.run.exactInt16 = args.flag("wrap-16-bit");
     job.quiet = args.flag("quiet");
     job.verbose = args.flag("verbose");
     job.run.progress = !job.quiet && !args.flag("no-progress");

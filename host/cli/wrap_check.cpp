@@ -18,6 +18,16 @@ constexpr double kFirstWrapped = 32768.0;
 WrapCheck::WrapCheck(const kit::Deliverable& deliverable, const kit::Setup& setup, int channels)
     : shadow_(deliverable, setup, channels) {}
 
+void WrapCheck::clipBlock(std::int16_t* out) const {
+    for (std::size_t i = 0; i < out_.size(); ++i) {
+        const double w = static_cast<double>(out_[i]) * kInt16OutputScale;
+        // 32767 is what the library stores for w in [32767, 32768) too, and
+        // -32768 for w in (-32769, -32768]; beyond, it wraps.
+        if (w >= kFirstWrapped - 1.0) out[i] = 32767;
+        if (w <= -kFirstWrapped) out[i] = -32768;
+    }
+}
+
 void WrapCheck::countBlock(const BlockProcessor& processor, const std::int16_t* in, std::int32_t frames) {
     const std::size_t samples = static_cast<std::size_t>(frames) * static_cast<std::size_t>(processor.channels());
     in_.resize(samples);
@@ -26,7 +36,8 @@ void WrapCheck::countBlock(const BlockProcessor& processor, const std::int16_t* 
     shadow_.state() = processor.state();
     shadow_.process(in_.data(), out_.data(), frames);
     for (std::size_t i = 0; i < samples; ++i) {
-        if (std::fabs(static_cast<double>(out_[i]) * kInt16OutputScale) >= kFirstWrapped) ++wrapped_;
+        const double w = static_cast<double>(out_[i]) * kInt16OutputScale;
+        if (w >= kFirstWrapped || w <= -kFirstWrapped - 1.0) ++wrapped_;
     }
 }
 

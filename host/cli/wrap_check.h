@@ -1,8 +1,10 @@
 // 16-bit output is not limited by the library: a sample whose gained value
 // passes full scale wraps around to the other sign. With an output gain above
-// 0 dB this can happen, so the run counts such samples: it replays each
+// 0 dB this can happen, so the run looks for such samples: it replays each
 // 16-bit block through the Float32 path from the same state, on the samples
-// as the Int16 path converts them, and counts the results beyond full scale.
+// as the Int16 path converts them (the Float32 result is the value the Int16
+// path scales to 16 bits), counts the results beyond full scale and, unless
+// the library's exact 16-bit results are asked for, clips them.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,11 @@ public:
 
     // Call before `processor` processes the same block.
     void countBlock(const BlockProcessor& processor, const std::int16_t* in, std::int32_t frames);
+    // Then, on the block the processor wrote: every sample at or beyond full
+    // scale becomes full scale of its sign (32767 or -32768), so none wraps.
+    // Samples within full scale keep the library's values.
+    void clipBlock(std::int16_t* out) const;
+    // Samples past full scale so far (wrapped, or clipped by clipBlock).
     std::int64_t wrapped() const { return wrapped_; }
 
 private:

@@ -46,7 +46,21 @@ function(gatecomp_add_host_kit platform)
     ${kit}/c_entry.cpp
     ${kit}/presets.cpp
     ${kit}/plugin_processor.cpp
+    ${kit}/gate_times.cpp
+    ${kit}/rich_settings.cpp
+    ${kit}/rich_processor.cpp
+    ${kit}/rich_entries.cpp
     ${loader})
+  # The richer chain runs a deliverable's arithmetic: its unit is compiled as
+  # the SSE2 deliverables are (cmake/deliverables.cmake), from the chain in
+  # dsp/, also in the kits for every x86 processor (where it runs only on
+  # SSE2 processors). No automatic vectorization: GCC 12's SLP vectorizer
+  # drops the rounding to float of a 16-bit input sample when it packs two of
+  # them (a double product rounded to float and widened back comes out
+  # unrounded), which the reference corpus shows as envelopes one float step
+  # off; the packed key filter of a pair is written out explicitly instead.
+  set_source_files_properties(${kit}/rich_entries.cpp PROPERTIES
+    COMPILE_OPTIONS "-msse2;-mfpmath=sse;-ffp-contract=off;-fno-fast-math;-fno-tree-vectorize")
   set(flags "")
   if(platform STREQUAL "i386-linux")
     # As the Windows kit (mingw-w64's default target): one library for every
@@ -62,7 +76,8 @@ function(gatecomp_add_host_kit platform)
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${root}/include>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-  # The list of builds comes from the profile table (module/build_profile.h).
+  # The list of builds comes from the profile table (module/build_profile.h);
+  # the richer chain from dsp/.
   target_include_directories(${name} PRIVATE ${root})
   target_compile_features(${name} PUBLIC cxx_std_20)
   target_compile_options(${name} PRIVATE ${flags} ${GATECOMP_HOST_FLAGS})

@@ -1,5 +1,6 @@
 // Settings to the parameter block and gain curve the entry points take, and
 // the state block a host starts from.
+#include "gatecomp/gate_times.h"
 #include "gatecomp/host_kit.h"
 
 namespace gatecomp::kit {
@@ -26,8 +27,8 @@ SettingsCheck computeParams(const Settings& s, GateCompParams& params, std::span
         .compReleaseCoef = retentionCoefficient(s.compReleaseMs, rate),
         .gateThreshold = static_cast<float>(dbToLinear(s.gateThresholdDb)),
         .gateFloorGain = static_cast<float>(dbToLinear(s.gateFloorDb)),
-        .gateOpenCoef = retentionCoefficient(s.gateOpenMs, rate),
-        .gateCloseCoef = retentionCoefficient(s.gateCloseMs, rate),
+        .gateOpenCoef = gateOpenCoefficient(s.gateOpenMs, s.gateFloorDb, rate),
+        .gateCloseCoef = gateCloseCoefficient(s.gateCloseMs, s.gateFloorDb, rate),
         .curveGainScale = 1.0f,
         .outputShift = s.outputGainSteps,
     };

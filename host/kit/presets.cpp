@@ -7,29 +7,34 @@ namespace gatecomp::kit {
 namespace {
 
 // Settings a preset leaves out keep their defaults (the sample rate and the
-// curve size always do).
+// curve size always do). The gate times are the times to open fully and to
+// reach the floor (gatecomp/gate_times.h); those of the presets of release
+// 1.0, which were time constants, are converted so that each gives the same
+// coefficient as before (gateOpenTimeFromTimeConstant and
+// gateCloseTimeFromTimeConstant of the 1.0 value, to a float that keeps the
+// coefficient at 44.1, 48, 88.2 and 96 kHz): the presets sound as they did.
 // clang-format off
 constexpr Preset kPresets[] = {
     {"tight-gate", "Tight high-gain gate",
      "High-gain rhythm: the gate opens at once and shuts within milliseconds between chugs; light compression.",
      {.compThresholdDb = -12.0, .compRatio = 2.0, .compKneeDb = 6.0, .compAttackMs = 5.0, .compReleaseMs = 80.0,
       .detectorAttackMs = 0.25, .detectorReleaseMs = 15.0,
-      .gateThresholdDb = -40.0, .gateFloorDb = -90.0, .gateOpenMs = 0.25, .gateCloseMs = 15.0}},
+      .gateThresholdDb = -40.0, .gateFloorDb = -90.0, .gateOpenMs = 0.55467009544372559, .gateCloseMs = 186.9765625}},
     {"clean-compressor", "Clean compressor",
      "Clean and funk: even dynamics with the pick attack let through; the gate only catches hum between phrases.",
      {.compThresholdDb = -24.0, .compRatio = 4.0, .compKneeDb = 12.0, .compAttackMs = 10.0, .compReleaseMs = 200.0,
       .detectorAttackMs = 0.5, .detectorReleaseMs = 50.0,
-      .gateThresholdDb = -65.0, .gateFloorDb = -80.0, .gateOpenMs = 1.0, .gateCloseMs = 100.0}},
+      .gateThresholdDb = -65.0, .gateFloorDb = -80.0, .gateOpenMs = 2.2186126708984375, .gateCloseMs = 1131.25}},
     {"bass", "Bass",
      "Bass guitar: slow detector and compressor so low notes do not ripple the gain; a soft gate.",
      {.compThresholdDb = -20.0, .compRatio = 5.0, .compKneeDb = 6.0, .compAttackMs = 20.0, .compReleaseMs = 300.0,
       .detectorAttackMs = 2.0, .detectorReleaseMs = 150.0,
-      .gateThresholdDb = -55.0, .gateFloorDb = -75.0, .gateOpenMs = 2.0, .gateCloseMs = 200.0}},
+      .gateThresholdDb = -55.0, .gateFloorDb = -75.0, .gateOpenMs = 4.4370574951171875, .gateCloseMs = 2147.5}},
     {"leveller", "Gentle leveller",
      "Evens out a whole performance: low ratio, wide knee, slow times; the gate stays out of the way.",
      {.compThresholdDb = -30.0, .compRatio = 2.0, .compKneeDb = 24.0, .compAttackMs = 50.0, .compReleaseMs = 1000.0,
       .detectorAttackMs = 10.0, .detectorReleaseMs = 300.0,
-      .gateThresholdDb = -80.0, .gateFloorDb = -90.0, .gateOpenMs = 5.0, .gateCloseMs = 500.0}},
+      .gateThresholdDb = -80.0, .gateFloorDb = -90.0, .gateOpenMs = 11.093414306640625, .gateCloseMs = 6232.0}},
 };
 // clang-format on
 

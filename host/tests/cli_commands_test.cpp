@@ -1,6 +1,6 @@
 // The other sub-commands and the parts of process a user sees besides the
 // audio: curve and builds output, the demo's files, the plot image, the
-// progress bar on a terminal, the wrap-around warning, the summary, help.
+// progress bar on a terminal, 16-bit overs clipped or wrapped, the summary, help.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -184,17 +184,39 @@ TEST(ProcessCommand, SummaryAndPlot) {
     }
 }
 
-TEST(ProcessCommand, WarnsWhen16BitOutputWraps) {
+// 16-bit overs: by default clipped at full scale, never wrapped, and counted
+// in a warning; --wrap-16-bit gives the library's exact 16-bit output,
+// wrap-around and all.
+TEST(ProcessCommand, Clips16BitOversOrWrapsThemOnRequest) {
     ScratchDir dir;
     std::vector<std::int16_t> loud(9600);
     for (std::size_t i = 0; i < loud.size(); ++i) loud[i] = i % 48 < 24 ? 30000 : -30000;  // full-scale square
     writeFile(dir / "loud.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 48000, loud);
-    const ToolResult wraps = runTool({"process", "loud.wav", "out.wav", "--output-gain", "18"}, dir.path());
+
+    const ToolResult clips = runTool({"process", "loud.wav", "out.wav", "--output-gain", "18"}, dir.path());
+    ASSERT_EQ(clips.exitCode, 0) << clips.err;
+    EXPECT_TRUE(contains(clips.err, "were clipped")) << clips.err;
+    const std::vector<std::int16_t> clipped = readInt16(dir / "out.wav");
+    ASSERT_EQ(clipped.size(), loud.size());
+    std::size_t atFullScale = 0;
+    for (std::size_t i = 0; i < loud.size(); ++i) {
+        ASSERT_FALSE(clipped[i] != 0 && (clipped[i] > 0) != (loud[i] > 0)) << "sample " << i << " wrapped";
+        atFullScale += clipped[i] == 32767 || clipped[i] == -32768;
+    }
+    EXPECT_GT(atFullScale, loud.size() / 2);
+
+    const ToolResult wraps =
+        runTool({"process", "loud.wav", "out.wav", "--output-gain", "18", "--wrap-16-bit"}, dir.path());
     ASSERT_EQ(wraps.exitCode, 0) << wraps.err;
     EXPECT_TRUE(contains(wraps.err, "wrapped around")) << wraps.err;
+    gatecomp::kit::Settings settings;
+    settings.outputGainSteps = 3;
+    EXPECT_EQ(readInt16(dir / "out.wav"), processDirectly(suitedDeliverablePath(), settings, 1, loud));
+
     const ToolResult clean = runTool({"process", "loud.wav", "out.wav"}, dir.path());
     ASSERT_EQ(clean.exitCode, 0) << clean.err;
     EXPECT_FALSE(contains(clean.err, "wrapped")) << clean.err;
+    EXPECT_FALSE(contains(clean.err, "clipped")) << clean.err;
 }
 
 TEST(ProcessCommand, ProgressBarOnlyOnATerminalForLongFiles) {

@@ -99,7 +99,7 @@ TEST(KitConversion, EverySettingReachesItsParameter) {
     s.detectorReleaseMs = 2.0;  // e^-1/2
     s.compAttackMs = 4.0;       // e^-1/4
     s.compReleaseMs = 5.0;      // e^-1/5
-    s.gateOpenMs = 10.0;        // e^-1/10
+    s.gateOpenMs = 10.0;        // open to within 1 dB in 10 frames from the floor
     s.gateCloseMs = kit::kShortestMs;  // shorter than a sample: reached at once
     s.gateThresholdDb = -40.0;
     s.gateFloorDb = -60.0;
@@ -111,7 +111,8 @@ TEST(KitConversion, EverySettingReachesItsParameter) {
     EXPECT_FLOAT_EQ(p.envReleaseCoef, 0.60653066f);
     EXPECT_FLOAT_EQ(p.compAttackCoef, 0.77880078f);
     EXPECT_FLOAT_EQ(p.compReleaseCoef, 0.81873075f);
-    EXPECT_FLOAT_EQ(p.gateOpenCoef, 0.90483742f);
+    // ((1 - 10^(-1/20)) / (1 - 10^(-60/20)))^(1/10)
+    EXPECT_FLOAT_EQ(p.gateOpenCoef, 0.80109864f);
     EXPECT_EQ(p.gateCloseCoef, 0.0f);
     EXPECT_FLOAT_EQ(p.gateThreshold, 0.01f);
     EXPECT_FLOAT_EQ(p.gateFloorGain, 0.001f);

@@ -123,10 +123,10 @@ inline constexpr Control kControls[] = {
      "gain of the closed gate"},
     {SettingsField::GateOpen, {"gate-open"}, "gate_open", "Gate open time", "ms",
      kShortestMs, kLongestMs, 1.0, Scale::Logarithmic, ValueKind::Real,
-     "time of the gate opening"},
+     "time the gate takes to open fully (to within 1 dB)"},
     {SettingsField::GateClose, {"gate-close"}, "gate_close", "Gate close time", "ms",
      kShortestMs, kLongestMs, 60.0, Scale::Logarithmic, ValueKind::Real,
-     "time of the gate closing"},
+     "time the gate takes to reach its floor (to within 1 dB)"},
     // The library's power-of-two output multiplier is meaningful up to 30 doublings.
     {SettingsField::OutputGainSteps, {"output-gain", 6.0, "dB"}, "output_gain", "Output gain (6 dB steps)", "",
      0.0, 30.0, 0.0, Scale::Linear, ValueKind::Integer,

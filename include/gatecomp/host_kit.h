@@ -18,7 +18,8 @@
 // --------
 // Levels and gains in dB:   linear = 10^(dB / 20).
 //
-// Time constants: a smoother new = target + c * (old - target) with the
+// Time constants (detector and compressor times, the usual compressor
+// convention): a smoother new = target + c * (old - target) with the
 // per-sample retention coefficient
 //       c = exp(-1 / (T * fs)),   T = time in seconds, fs = sample rate,
 // covers 1 - 1/e (63 %) of the distance to its target in T; a time of 0 gives
@@ -37,8 +38,9 @@
 // 1/R dB per dB of input.
 //
 // The other parameters: envelope attack/release from the detector times,
-// compressor attack (gain falling) and release (gain rising), gate open and
-// close coefficients from their times; gate threshold and floor as linear
+// compressor attack (gain falling) and release (gain rising); gate open and
+// close coefficients from the time the gate takes to open fully or to reach
+// its floor, within 1 dB (gatecomp/gate_times.h); gate threshold and floor as linear
 // values; curveMinLevel 0, curveOffset 0, curveGainScale 1; outputShift =
 // output gain steps (each step doubles the output, +6.02 dB).
 #pragma once

@@ -1,0 +1,70 @@
+// The key filter of the richer chain: a high-pass and a low-pass section on
+// what the detector hears. SSE2 only (the richer chain runs the SSE2
+// profiles); included by the richer chain's loops alone.
+#pragma once
+
+#include "dsp/chain_steps.h"
+
+namespace gatecomp::dsp {
+
+// Two key channels at once, one in each lane: the filters of a linked pair
+// run side by side in packed SSE2 arithmetic, each lane exactly as one
+// channel alone.
+using KeyPair = double __attribute__((vector_size(16)));
+
+// One second-order section, transposed direct form II, on memories z[z1, z2]
+// of both lanes.
+template <class V>
+[[gnu::always_inline]] inline V biquad(const kit::BiquadCoefficients& c, V& z1, V& z2, V x) {
+    const V y = c.b0 * x + z1;
+    z1 = c.b1 * x - c.a1 * y + z2;
+    z2 = c.b2 * x - c.a2 * y;
+    return y;
+}
+
+// The filter memories of one key channel (V = double) or of both lanes
+// (V = KeyPair), [high-pass, low-pass][z1, z2]: a frame loop keeps them in a
+// local of its own, in registers, and stores them in the RichState after the
+// call.
+template <class V>
+struct KeyMemory {
+    V z[2][2];
+
+    // Lane `lane` of RichState::keyFilter, or both lanes.
+    static KeyMemory load(const double (&m)[2][2][2], int lane = 0) {
+        KeyMemory k{};
+        for (int f = 0; f < 2; ++f) {
+            for (int i = 0; i < 2; ++i) {
+                if constexpr (sizeof(V) == sizeof(double)) {
+                    k.z[f][i] = m[f][i][lane];
+                } else {
+                    k.z[f][i] = V{m[f][i][0], m[f][i][1]};
+                }
+            }
+        }
+        return k;
+    }
+    void store(double (&m)[2][2][2], int lane = 0) const {
+        for (int f = 0; f < 2; ++f) {
+            for (int i = 0; i < 2; ++i) {
+                if constexpr (sizeof(V) == sizeof(double)) {
+                    m[f][i][lane] = z[f][i];
+                } else {
+                    m[f][i][0] = z[f][i][0];
+                    m[f][i][1] = z[f][i][1];
+                }
+            }
+        }
+    }
+};
+
+// The key filter: the high-pass, then the low-pass, each only where it is on.
+// Inlined into the frame loop, so that the memories stay in registers.
+template <class V>
+[[gnu::always_inline]] inline V keyFiltered(const RichCallValues& v, KeyMemory<V>& m, V k) {
+    if (v.highPassOn) k = biquad(v.highPass, m.z[0][0], m.z[0][1], k);
+    if (v.lowPassOn) k = biquad(v.lowPass, m.z[1][0], m.z[1][1], k);
+    return k;
+}
+
+}  // namespace gatecomp::dsp

@@ -1,0 +1,153 @@
+// The richer chain's extra settings: their ranges, the key filter's
+// sections, the extra records they give, and which builds have a richer
+// chain (gatecomp/rich_chain.h).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string_view>
+
+#include "gatecomp/rich_chain.h"
+#include "rich_entry_tables.h"
+
+namespace gatecomp::kit {
+
+namespace {
+
+struct ExtraField {
+    const char* name;
+    const char* unit;
+    double RichSettings::*value;
+    FieldRange range;
+    const char* rule;
+};
+
+// One row per numeric extra setting, in the order they are checked.
+constexpr ExtraField kExtraFields[] = {
+    {"gate hysteresis", "dB", &RichSettings::gateHysteresisDb, {0.0, 20.0}, "must be between 0 and 20 dB"},
+    {"gate hold", "ms", &RichSettings::gateHoldMs, {0.0, 2000.0}, "must be between 0 and 2000 ms"},
+    {"key high-pass", "Hz", &RichSettings::keyHighPassHz, {20.0, 5000.0}, "must be between 20 and 5000 Hz"},
+    {"key low-pass", "Hz", &RichSettings::keyLowPassHz, {200.0, 20000.0}, "must be between 200 and 20000 Hz"},
+    {"make-up gain", "dB", &RichSettings::makeUpDb, {-24.0, 24.0}, "must be between -24 and +24 dB"},
+    {"mix", "%", &RichSettings::mixPercent, {0.0, 100.0}, "must be between 0 (dry) and 100 % (processed)"},
+};
+
+bool within(double value, FieldRange range) noexcept { return value >= range.min && value <= range.max; }
+
+// A Butterworth section from the cookbook forms, normalised by a0.
+BiquadCoefficients section(double hz, double sampleRate, bool highPass) noexcept {
+    const double w0 = 2.0 * std::numbers::pi * hz / sampleRate;
+    const double cosW0 = std::cos(w0);
+    const double alpha = std::sin(w0) / std::numbers::sqrt2;  // sin(w0) / (2 Q)
+    const double a0 = 1.0 + alpha;
+    const double b1 = highPass ? -(1.0 + cosW0) : 1.0 - cosW0;
+    const double b0 = (highPass ? 1.0 + cosW0 : 1.0 - cosW0) / 2.0;
+    return BiquadCoefficients{
+        .b0 = b0 / a0, .b1 = b1 / a0, .b2 = b0 / a0, .a1 = -2.0 * cosW0 / a0, .a2 = (1.0 - alpha) / a0};
+}
+
+}  // namespace
+
+std::string RichSettingsCheck::message(const RichSettings& settings) const {
+    if (!base.ok()) return base.message(settings);
+    if (field == nullptr) return "";
+    for (const ExtraField& f : kExtraFields) {
+        if (std::string_view(f.name) == field) {
+            char value[32];
+            std::snprintf(value, sizeof value, "%g", settings.*f.value);
+            return std::string(field) + " " + value + ": " + rule;
+        }
+    }
+    return std::string(field) + ": " + rule;
+}
+
+RichSettingsCheck validate(const RichSettings& settings) noexcept {
+    RichSettingsCheck check;
+    check.base = validate(static_cast<const Settings&>(settings));
+    if (!check.base.ok()) return check;
+    for (const ExtraField& f : kExtraFields) {
+        if (!within(settings.*f.value, f.range)) {
+            check.field = f.name;
+            check.rule = f.rule;
+            return check;
+        }
+    }
+    const double nyquist = settings.sampleRate / 2.0;
+    if (settings.keyHighPassOn && !(settings.keyHighPassHz < nyquist)) {
+        check.field = "key high-pass";
+        check.rule = "must be below half the sample rate";
+    } else if (settings.keyLowPassOn && !(settings.keyLowPassHz < nyquist)) {
+        check.field = "key low-pass";
+        check.rule = "must be below half the sample rate";
+    }
+    return check;
+}
+
+BiquadCoefficients keyHighPass(double hz, double sampleRate) noexcept { return section(hz, sampleRate, true); }
+BiquadCoefficients keyLowPass(double hz, double sampleRate) noexcept { return section(hz, sampleRate, false); }
+
+RichSettingsCheck computeRichParams(const RichSettings& s, bool dazSupported, RichParams& params) noexcept {
+    const RichSettingsCheck check = validate(s);
+    if (!check.ok()) return check;
+    const double rate = s.sampleRate;
+    const double crossfadeFrames = std::max(1.0, std::round(kBypassCrossfadeMs / 1000.0 * rate));
+    params = RichParams{
+        .steps = RichSteps::All,
+        // No hysteresis: exactly 1, so that the gate closes where the
+        // library's does.
+        .gateHysteresisFactor = s.gateHysteresisDb == 0.0 ? 1.0 : dbToLinear(-s.gateHysteresisDb),
+        .holdFrames = static_cast<std::int32_t>(std::lround(s.gateHoldMs / 1000.0 * rate)),
+        .highPassOn = s.keyHighPassOn,
+        .lowPassOn = s.keyLowPassOn,
+        .highPass = keyHighPass(s.keyHighPassHz, rate),
+        .lowPass = keyLowPass(s.keyLowPassHz, rate),
+        .keyListen = s.keyListen,
+        .makeUpGain = s.makeUpDb == 0.0 ? 1.0 : dbToLinear(s.makeUpDb),
+        .wet = s.mixPercent / 100.0,
+        .enabled = s.enabled,
+        .bypassStep = 1.0 / crossfadeFrames,
+        .clipInt16 = s.int16Overs == Int16Overs::Clip,
+        .dazSupported = dazSupported,
+    };
+    return check;
+}
+
+bool extraStepsNeutral(const RichSettings& s, bool int16) noexcept {
+    return s.gateHysteresisDb == 0.0 && s.gateHoldMs == 0.0 && !s.keyHighPassOn && !s.keyLowPassOn &&
+           !s.keyListen && s.makeUpDb == 0.0 && s.mixPercent == 100.0 && s.enabled &&
+           !(int16 && s.int16Overs == Int16Overs::Clip);
+}
+
+RichState initialRichState(const RichSettings& s) noexcept {
+    return RichState{
+        .gateOpen = 0,
+        .holdLeft = 0,
+        .keyFilter = {},
+        .enabledMix = s.enabled ? 1.0 : 0.0,
+        .clippedSamples = 0,
+    };
+}
+
+const RichEntryPoints* richEntryPoints(const BuildInfo& build) noexcept {
+    if (build.line != 3) return nullptr;
+    if (build.target == "GENERIC_MULTI_CORE") return &kRichGenericMultiCore;
+    if (build.target == "PENTIUM4") return &kRichPentium4;
+    return nullptr;
+}
+
+const BuildInfo* richBuild(const CpuFeatures& cpu) noexcept {
+    const BuildInfo& picked = pickBuild(cpu);
+    return richEntryPoints(picked) ? &picked : nullptr;
+}
+
+const char* describe(GateState state) noexcept {
+    switch (state) {
+        case GateState::Open: return "open";
+        case GateState::Holding: return "holding";
+        case GateState::Closing: return "closing";
+        case GateState::Closed: return "closed";
+    }
+    return "";
+}
+
+}  // namespace gatecomp::kit

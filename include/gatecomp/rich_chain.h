@@ -1,0 +1,167 @@
+// The richer chain: the library's gate and compressor with the steps a
+// guitarist expects around it, for the tool, the plugins and any host.
+//
+//   - Gate hysteresis: the gate opens at or above its threshold and closes
+//     only below threshold - hysteresis.
+//   - Gate hold: once open, the gate stays open for the hold time after the
+//     level has fallen below the close level.
+//   - Key filter: a second-order high-pass and low-pass (Butterworth, each can
+//     be off) on what the detector hears, never on the audio path; key listen
+//     outputs the filtered key, so the user hears what the gate hears.
+//   - External key (side-chain): the detector listens to a second input.
+//   - Make-up gain in dB, a dry/wet mix (the dry signal aligned sample for
+//     sample: the chain adds no latency) and a click-free bypass (a linear
+//     crossfade of kBypassCrossfadeMs).
+//   - 16-bit outputs clipped at full scale and counted, or wrapped as in the
+//     library (its exact results).
+//
+// The richer chain runs the arithmetic of the deliverable pickBuild chooses
+// (release line 3 GENERIC_MULTI_CORE where DAZ is available, else release
+// line 3 PENTIUM4), with its floating-point modes, compiled into the kit: with
+// every extra setting neutral it gives that deliverable's output and meters,
+// bit for bit. It needs SSE2 (every x86-64 processor has it).
+//
+// C++20, part of the host kit (gatecomp_host_kit). Nothing allocates or
+// throws once a RichProcessor is constructed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gatecomp/gate_times.h"
+#include "gatecomp/host_kit.h"
+#include "gatecomp/rich_records.h"
+
+namespace gatecomp::kit {
+
+inline constexpr double kBypassCrossfadeMs = 10.0;
+
+enum class Int16Overs {
+    Clip,  // beyond full scale: clipped to 32767 / -32768 and counted
+    Wrap,  // the low 16 bits, as the library stores them
+};
+
+// The library's settings and the extra steps. The defaults of the extra
+// steps are neutral (hysteresis and hold 0, filters off, key listen off,
+// make-up 0 dB, mix 100 %, enabled), except that 16-bit outputs clip.
+struct RichSettings : Settings {
+    double gateHysteresisDb = 0.0;  // 0 to 20 dB
+    double gateHoldMs = 0.0;        // 0 to 2000 ms
+    bool keyHighPassOn = false;
+    double keyHighPassHz = 100.0;  // 20 to 5000 Hz
+    bool keyLowPassOn = false;
+    double keyLowPassHz = 5000.0;  // 200 to 20000 Hz
+    bool keyListen = false;
+    double makeUpDb = 0.0;      // -24 to +24 dB
+    double mixPercent = 100.0;  // 0 (dry) to 100 (processed)
+    bool enabled = true;        // false: bypassed
+    Int16Overs int16Overs = Int16Overs::Clip;
+};
+
+// The first problem of a RichSettings: a library setting (base), or an extra
+// one named by `field`.
+struct RichSettingsCheck {
+    SettingsCheck base;
+    const char* field = nullptr;  // "gate hysteresis"; nullptr for none
+    const char* rule = "";
+
+    bool ok() const noexcept { return base.ok() && field == nullptr; }
+    // "gate hysteresis 30: must be between 0 and 20 dB". Allocates.
+    std::string message(const RichSettings& settings) const;
+};
+
+RichSettingsCheck validate(const RichSettings& settings) noexcept;
+
+// Butterworth sections (Q = 1/sqrt(2)) of the key filter.
+BiquadCoefficients keyHighPass(double hz, double sampleRate) noexcept;
+BiquadCoefficients keyLowPass(double hz, double sampleRate) noexcept;
+
+// The extra steps' parameters. `steps` is left at All; a caller that knows
+// that a block needs only the library's steps may set Library.
+RichSettingsCheck computeRichParams(const RichSettings& settings, bool dazSupported, RichParams& params) noexcept;
+// Whether every extra setting is neutral for a block of the given format
+// (16-bit clipping counts as a step).
+bool extraStepsNeutral(const RichSettings& settings, bool int16) noexcept;
+// Gate closed, hold and filters at rest, the bypass crossfade at its end.
+RichState initialRichState(const RichSettings& settings) noexcept;
+
+// The richer chain of a build: release line 3 GENERIC_MULTI_CORE and
+// PENTIUM4 have one; nullptr for every other build.
+const RichEntryPoints* richEntryPoints(const BuildInfo& build) noexcept;
+// The build whose arithmetic the richer chain runs on this processor:
+// pickBuild(cpu), or nullptr where that build has no richer chain (no SSE2).
+const BuildInfo* richBuild(const CpuFeatures& cpu) noexcept;
+
+// The gate as an editor shows it.
+enum class GateState {
+    Open,     // at or above the threshold, or between the two thresholds
+    Holding,  // below the close threshold, held open
+    Closing,  // closed, its gain still more than 1 dB above the floor
+    Closed,   // at its floor (within 1 dB)
+};
+
+const char* describe(GateState state) noexcept;
+
+struct RichMeters {
+    MeterReading library;  // the state block's meters since their reset
+    GateState gate;
+    float gateGain;  // linear, at the end of the last block
+    float compGain;  // linear, at the end of the last block
+    std::uint64_t clippedSamples;  // 16-bit samples clipped since the reset
+};
+
+// One processing instance: settings, parameters, curve and state. Blocks
+// of any length, one channel or a linked pair, Float32 or Int16, in place or
+// not; a key input of one channel (or, for a pair, one per channel) replaces
+// the processed input as what the detector hears.
+class RichProcessor {
+public:
+    // Throws SettingsError for invalid settings (with the message of the
+    // check) and LoadError where this processor has no richer chain.
+    explicit RichProcessor(const RichSettings& settings, const CpuFeatures& cpu = detectCpu());
+
+    // New settings for the next block; the state carries on (a change of
+    // `enabled` crossfades). Invalid settings are refused and the old ones
+    // kept. Allocates nothing.
+    RichSettingsCheck set(const RichSettings& settings) noexcept;
+    const RichSettings& settings() const noexcept { return settings_; }
+
+    // State and meters as after construction.
+    void reset() noexcept;
+
+    void process(const float* in, float* out, std::int32_t frames, const float* key = nullptr) noexcept;
+    void process(const float* in0, const float* in1, float* out0, float* out1, std::int32_t frames,
+                 const float* key0 = nullptr, const float* key1 = nullptr) noexcept;
+    void process(const std::int16_t* in, std::int16_t* out, std::int32_t frames,
+                 const std::int16_t* key = nullptr) noexcept;
+    void process(const std::int16_t* in0, const std::int16_t* in1, std::int16_t* out0, std::int16_t* out1,
+                 std::int32_t frames, const std::int16_t* key0 = nullptr, const std::int16_t* key1 = nullptr) noexcept;
+
+    RichMeters meters() const noexcept;
+    void resetMeters() noexcept;
+
+    const BuildInfo& build() const noexcept { return *build_; }
+    const GateCompParams& params() const noexcept { return params_; }
+    const RichParams& richParams() const noexcept { return richParams_; }
+    const GateCompState& state() const noexcept { return state_; }
+    const RichState& richState() const noexcept { return richState_; }
+
+private:
+    void run(bool pair, std::int32_t format, const void* const in[2], void* const out[2], std::int32_t frames,
+             const void* const key[2]) noexcept;
+
+    const BuildInfo* build_;
+    const RichEntryPoints* entries_;
+    bool dazSupported_;
+    RichSettings settings_;
+    GateCompParams params_{};
+    RichParams richParams_{};
+    std::vector<float> curve_;  // room for the largest curve size
+    const float* curvePointer_;
+    GateCompState state_{};
+    RichState richState_{};
+    bool libraryStepsFloat_ = false, libraryStepsInt16_ = false;
+};
+
+}  // namespace gatecomp::kit
