@@ -9,7 +9,13 @@ function(gatecomp_plugin_target name variant format)
     ${GATECOMP_DPF_DIR}/distrho/DistrhoPluginMain.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/dpf/${variant})
   target_include_directories(${name} SYSTEM PRIVATE ${GATECOMP_DPF_DIR}/distrho)
-  target_compile_definitions(${name} PRIVATE DISTRHO_PLUGIN_TARGET_${format} NDEBUG)
+  # The plugin's version is the project's (GATECOMP_PLUGIN_VERSION, "1.1.0").
+  string(REPLACE "." ";" version_parts ${GATECOMP_PLUGIN_VERSION})
+  list(GET version_parts 0 major)
+  list(GET version_parts 1 minor)
+  list(GET version_parts 2 patch)
+  target_compile_definitions(${name} PRIVATE DISTRHO_PLUGIN_TARGET_${format} NDEBUG
+    GATECOMP_VERSION_MAJOR=${major} GATECOMP_VERSION_MINOR=${minor} GATECOMP_VERSION_PATCH=${patch})
   target_compile_options(${name} PRIVATE -O2 -fvisibility=hidden -fvisibility-inlines-hidden -Wall -Wextra)
   set_source_files_properties(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/dpf/gatecomp_plugin.cpp
     TARGET_DIRECTORY ${name} PROPERTIES COMPILE_OPTIONS -Werror)

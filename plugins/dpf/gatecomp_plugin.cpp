@@ -52,7 +52,9 @@ protected:
     }
     const char* getMaker() const override { return "gatecomp"; }
     const char* getLicense() const override { return "ISC"; }
-    uint32_t getVersion() const override { return d_version(1, 0, 0); }
+    uint32_t getVersion() const override {
+        return d_version(GATECOMP_VERSION_MAJOR, GATECOMP_VERSION_MINOR, GATECOMP_VERSION_PATCH);
+    }
     int64_t getUniqueId() const override { return d_cconst(GATECOMP_PLUGIN_UNIQUE_ID); }
 
     void initAudioPort(bool input, uint32_t index, AudioPort& port) override {
