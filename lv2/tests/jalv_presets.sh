@@ -22,15 +22,16 @@ trap 'kill "$jackd_pid" 2>/dev/null || true; wait "$jackd_pid" 2>/dev/null || tr
 # the controls a few times; the last listing counts.
 jalv_controls() {  # plugin-uri preset-uri
     { printf 'presets\npreset %s\n' "$2"; for _ in 1 2 3; do sleep 0.3; printf 'controls\n'; done; } |
-        jalv "$1" 2>&1 | tr -d '>' | sed -n 's/^ *\([a-z_]*\) = \([-0-9.]*\)$/\1 \2/p' > "$work/controls.txt"
+        timeout 30 jalv "$1" 2>&1 | tr -d '>' | sed -n 's/^ *\([a-z_]*\) = \([-0-9.]*\)$/\1 \2/p' > "$work/controls.txt"
     tail -n "$(preset_values "$bundle/presets.ttl" "$2" | wc -l)" "$work/controls.txt"
 }
 
-# The server is up once a client can connect. (jalv may crash when it cannot
-# connect; the inner shell keeps that report in the probe's file.)
+# The server is up once a client can connect (jalv may crash when it cannot
+# connect; the loop then tries again). Every jalv has a time limit, so that a
+# client that waits on the server ends as a failure, not a hang.
 ready=0
 for _ in $(seq 50); do
-    sh -c 'jalv urn:gatecomp:lv2:mono < /dev/null' > "$work/probe.txt" 2>&1 || true
+    timeout 10 jalv urn:gatecomp:lv2:mono < /dev/null > "$work/probe.txt" 2>&1 || true
     if grep -q '^JACK Name:' "$work/probe.txt"; then ready=1; break; fi
     kill -0 "$jackd_pid" 2>/dev/null || { cat "$work/jackd.log"; echo "FAIL: jackd exited"; exit 1; }
     sleep 0.2
