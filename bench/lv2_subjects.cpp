@@ -268,6 +268,12 @@ std::shared_ptr<Lv2Chain> makeChain(int channels, const std::vector<const char*>
 
 }  // namespace
 
+std::vector<PluginSetting> ownPluginSettings() {
+    std::vector<PluginSetting> settings;
+    for (const Setting& s : ourSettings()) settings.push_back({s.symbol, s.value});
+    return settings;
+}
+
 std::vector<Lv2Subject> loadLv2Subjects(const std::string& ownBundleDir) {
     host().loadBundle(ownBundleDir + "/gatecomp.lv2");
     const auto lspGate = lspGateSettings(), lspComp = lspCompressorSettings();

@@ -29,6 +29,14 @@ struct Lv2Subject {
     std::shared_ptr<Lv2Chain> mono, stereo;
 };
 
+// The settings of settings.h as our plugins' control values, by symbol (the
+// same in every format).
+struct PluginSetting {
+    const char* symbol;
+    float value;
+};
+std::vector<PluginSetting> ownPluginSettings();
+
 // Our bundle's plugins from `ownBundleDir` (a folder holding gatecomp.lv2),
 // then every peer whose plugins are installed. A peer that is missing is left
 // out with a note on standard error.

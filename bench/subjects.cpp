@@ -1,4 +1,7 @@
 #include "subjects.h"
+#if defined(GATECOMP_BENCH_PLUGINS_CLAP)
+#include "plugin_subjects.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +72,13 @@ std::vector<Subject> loadSubjects(const std::string& distDir) {
     for (Lv2Subject& p : loadLv2Subjects(GATECOMP_BENCH_LV2)) {
         all.push_back(Subject{p.name, p.ours ? Kind::Lv2Own : Kind::Lv2Peer, Isa::Sse2, nullptr, nullptr,
                               std::move(p.mono), std::move(p.stereo), p.chain});
+    }
+#endif
+#if defined(GATECOMP_BENCH_PLUGINS_CLAP)
+    // Our CLAP and VST3 plugins beside our LV2 plugin, in the same tables.
+    for (Lv2Subject& p : loadPluginSubjects(GATECOMP_BENCH_PLUGINS_CLAP, GATECOMP_BENCH_PLUGINS_VST3)) {
+        all.push_back(Subject{p.name, Kind::Lv2Own, Isa::Sse2, nullptr, nullptr, std::move(p.mono),
+                              std::move(p.stereo), p.chain});
     }
 #endif
     return all;

@@ -319,9 +319,9 @@ void SummaryReporter::printTargets(std::ostream& out) const {
     out << "\n";
 }
 
-// The LV2 plugins, Float32 only: ours against the fastest peer chain that
-// does the whole job (a gate and a compressor) and against every peer's
-// single processor.
+// The plugins, Float32 only: ours in every format against the fastest peer
+// chain that does the whole job (a gate and a compressor) and against every
+// peer's single processor, and our CLAP and VST3 plugins against our LV2 one.
 void SummaryReporter::printLv2(std::ostream& out) const {
     std::vector<const Subject*> lv2;
     for (const Subject& s : subjects_) {
@@ -329,7 +329,8 @@ void SummaryReporter::printLv2(std::ostream& out) const {
     }
     if (lv2.empty()) return;
     const std::array<Combo, 2> loops{kCombos[0], kCombos[2]};
-    out << "LV2 plugins through run(), nanoseconds per frame, guitar take:\n\n| plugin | whole job |";
+    out << "Plugins through their processing call (LV2 run(), CLAP and VST3 process()), nanoseconds per frame,"
+           " guitar take:\n\n| plugin | whole job |";
     for (const Combo& k : loops) {
         for (int block : kBlockSizes) out << " " << k.label << " " << block << " |";
     }
@@ -378,9 +379,24 @@ void SummaryReporter::printLv2(std::ostream& out) const {
         out << "lowest " << fixed(w.value, 3) << "× (" << w.where << "), target " << (strict ? "> " : "≥ ")
             << times(target) << ": " << (met ? "met" : "missed") << "\n";
     };
-    out << "Targets for the LV2 plugin (" << kMainBlock << "-frame blocks, frame-rate ratios):\n\n";
+    // Our other formats over our LV2 plugin: at most 1.1 times its time.
+    Worst format;
+    for (const Subject* own : lv2) {
+        if (own->kind != Kind::Lv2Own || own->name == "lv2_gatecomp") continue;
+        for (const Combo& k : loops) {
+            for (const std::string& signal : kSignals) {
+                format.offer(ns(caseOf(own->name, k, kMainBlock, signal)) / ns(caseOf("lv2_gatecomp", k, kMainBlock, signal)),
+                             where(own->name + " ÷ lv2_gatecomp", k, signal));
+            }
+        }
+    }
+    out << "Targets for our plugins in every format (" << kMainBlock << "-frame blocks, frame-rate ratios):\n\n";
     line("fastest peer chain's time ÷ ours", chain, 2.0, false);
     line("each peer's single processor's time ÷ ours", single, 1.0, true);
+    if (!std::isnan(format.value)) {
+        out << "- CLAP and VST3 time ÷ our LV2 plugin's: highest " << fixed(format.value, 3) << "× (" << format.where
+            << "), target ≤ 1.10×: " << (format.value <= 1.1 ? "met" : "missed") << "\n";
+    }
     out << "\n";
 }
 

@@ -51,7 +51,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${GATECOMP_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "guitar noise gate and compressor: processing library, tool and LV2 plugins")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "guitar noise gate and compressor: processing library, tool and plugins")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_STRIP_FILES OFF)
@@ -73,7 +73,8 @@ and an output gain, for one channel or a linked pair.
 This package holds the processing library in its fifteen builds (three
 release lines for five processor families, for i386 and x86_64 Linux and
 32-bit Windows), the gatecomp command-line tool that processes WAV, FLAC and
-AIFF files and draws plots, two LV2 plugins with presets, and the headers,
+AIFF files and draws plots, the plugins (mono and linked stereo, with
+presets) as LV2, CLAP and VST3, and the headers,
 host kit, pkg-config file and CMake package for writing hosts.")
 
 include(CPack)

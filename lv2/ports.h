@@ -35,17 +35,13 @@ inline constexpr PluginInfo kPlugins[] = {
     {"urn:gatecomp:lv2:stereo", "Guitar gate and compressor (linked stereo)", true, kPairAudio},
 };
 
-// The meters, in dB, after the controls: kit::MeterLevels in its order.
-struct MeterPort {
-    const char* symbol;
-    const char* name;
-};
-inline constexpr MeterPort kMeters[] = {
-    {"input_peak", "Input peak"}, {"envelope_peak", "Envelope peak"}, {"gain", "Gain"}};
+// The meters, in dB, after the controls: the kit's plugin meters in their order.
+using MeterPort = kit::MeterInfo;
+inline constexpr auto& kMeters = kit::kMeters;
 inline constexpr double kMeterFloorDb = kit::kMeterFloorDb;
-inline constexpr double kMeterCeilingDb = 24.0;
+inline constexpr double kMeterCeilingDb = kit::kMeterCeilingDb;
 
 inline constexpr std::uint32_t kControlPorts = static_cast<std::uint32_t>(kit::kPluginControlCount);
-inline constexpr std::uint32_t kMeterPorts = static_cast<std::uint32_t>(std::size(kMeters));
+inline constexpr std::uint32_t kMeterPorts = static_cast<std::uint32_t>(kit::kMeterCount);
 
 }  // namespace gatecomp::lv2

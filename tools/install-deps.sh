@@ -10,5 +10,6 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
     g++-mingw-w64-i686 wine wine32:i386 \
     pkg-config libsndfile1-dev libcairo2-dev clang libbenchmark-dev libbenchmark-dev:i386 faust \
     lv2-dev lilv-utils sordi libclang-rt-dev \
-    dpkg-dev file lintian jalv jackd2 qemu-user \
-    libjack-jackd2-dev liblilv-dev lsp-plugins-lv2 x42-plugins valgrind
+    dpkg-dev file procps lintian jalv jackd2 qemu-user \
+    libjack-jackd2-dev liblilv-dev lsp-plugins-lv2 x42-plugins valgrind \
+    dpf-source ardour xvfb wine64 g++-mingw-w64-x86-64

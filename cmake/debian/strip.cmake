@@ -1,5 +1,5 @@
 # Run by CPack on the staged files before it packs them: strips the programs
-# and every ELF shared object (tool, plugin, Linux deliverables) the way
+# and every ELF shared object (tool, plugins, Linux deliverables) the way
 # Debian's own packaging does. Only symbol tables and notes that nothing loads
 # go; the loaded contents and the dynamic symbols stay as they are. Windows
 # DLLs are left alone.
@@ -20,7 +20,7 @@ endfunction()
 foreach(program IN LISTS CPACK_GATECOMP_STRIP_PROGRAMS)
   gatecomp_strip(--strip-all ${root}/${program})
 endforeach()
-file(GLOB_RECURSE shared_objects LIST_DIRECTORIES false ${root}/*.so)
+file(GLOB_RECURSE shared_objects LIST_DIRECTORIES false ${root}/*.so ${root}/*.clap)
 foreach(path IN LISTS shared_objects)
   gatecomp_strip(--strip-unneeded ${path})
 endforeach()

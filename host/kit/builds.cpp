@@ -118,14 +118,16 @@ const BuildInfo& pickBuild(const CpuFeatures& cpu) noexcept {
 }
 
 std::string_view thisPlatform() noexcept {
-#if defined(__x86_64__)
+#if defined(_WIN32) && defined(__x86_64__)
+    return "x86_64-windows";  // the 64-bit Windows plugins, which carry their builds compiled in
+#elif defined(__x86_64__)
     return "x86_64-linux";
 #elif defined(_WIN32) && defined(__i386__)
     return "i686-windows";
 #elif defined(__i386__)
     return "i386-linux";
 #else
-#error "the host kit supports x86 Linux and 32-bit Windows only"
+#error "the host kit supports x86 Linux and Windows only"
 #endif
 }
 

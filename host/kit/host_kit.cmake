@@ -4,9 +4,10 @@
 #   gatecomp_add_host_kit(PLATFORM)       adds the kit of PLATFORM
 #   gatecomp_host_kit_target(OUT PLATFORM) its target name
 #
-# The kit of the toolchain's own platform (x86_64-linux, or i686-windows in
-# the Windows cross build) is gatecomp_host_kit (alias gatecomp::host_kit),
-# the one that is installed; the i386-linux kit is gatecomp_host_kit_i386-linux.
+# The kit of the toolchain's own platform (x86_64-linux, i686-windows in the
+# Windows cross build, x86_64-windows in the 64-bit Windows plugins' build) is
+# gatecomp_host_kit (alias gatecomp::host_kit), the one that is installed;
+# the i386-linux kit is gatecomp_host_kit_i386-linux.
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 if(NOT DEFINED GATECOMP_HOST_FLAGS)
@@ -27,7 +28,7 @@ function(gatecomp_add_host_kit platform)
   cmake_path(GET kit PARENT_PATH host)
   cmake_path(GET host PARENT_PATH root)
   gatecomp_host_kit_target(name ${platform})
-  if(platform STREQUAL "i686-windows")
+  if(platform MATCHES "-windows$")
     set(loader ${kit}/shared_library_windows.cpp)
   else()
     set(loader ${kit}/shared_library_posix.cpp)

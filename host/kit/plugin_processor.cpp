@@ -13,6 +13,9 @@ namespace {
 
 // The entry points count frames in an int32_t; longer blocks go in parts.
 constexpr std::uint32_t kLongestCall = 1u << 30;
+// A block with a null buffer goes in parts of this many frames through the
+// scratch storage.
+constexpr std::uint32_t kScratchFrames = 1024;
 
 float meterDb(double linear) noexcept { return static_cast<float>(std::fmax(linearToDb(linear), kMeterFloorDb)); }
 
@@ -24,7 +27,19 @@ PluginProcessor::PluginProcessor(Channels channels, std::string_view platformDir
     : PluginProcessor(channels, Deliverable::loadSuited(platformDir, cpu)) {}
 
 PluginProcessor::PluginProcessor(Channels channels, Deliverable deliverable)
-    : channels_(channels), deliverable_(std::move(deliverable)), curve_(curveEntries(settings_)) {
+    : PluginProcessor(channels, std::optional<Deliverable>(std::move(deliverable)), EntryPoints{}) {}
+
+PluginProcessor::PluginProcessor(Channels channels, EntryPoints compiledIn)
+    : PluginProcessor(channels, std::nullopt, compiledIn) {
+    if (!compiledIn.mono || !compiledIn.stereo) throw LoadError("a compiled-in build needs both entry points");
+}
+
+PluginProcessor::PluginProcessor(Channels channels, std::optional<Deliverable> deliverable, EntryPoints entries)
+    : channels_(channels),
+      deliverable_(std::move(deliverable)),
+      entries_(deliverable_ ? EntryPoints{deliverable_->mono(), deliverable_->stereo()} : entries),
+      curve_(curveEntries(settings_)),
+      scratch_(3 * kScratchFrames, 0.0f) {
     curvePointer_ = curve_.data();
     reset();
 }
@@ -43,6 +58,8 @@ void PluginProcessor::reset() noexcept {
     update();
     state_ = initialState(params_);
     meters_ = kClearedMeters;
+    started_ = false;
+    restart_ = false;
 }
 
 bool PluginProcessor::setControl(std::size_t index, double value) noexcept {
@@ -53,6 +70,7 @@ bool PluginProcessor::setControl(std::size_t index, double value) noexcept {
     if (valueOf(settings_, c.field) != limited) {
         setValue(settings_, c.field, limited);
         changed_ = true;
+        if (!started_) restart_ = true;
     }
     return true;
 }
@@ -82,23 +100,60 @@ void PluginProcessor::update() noexcept {
 void PluginProcessor::run(const float* const* inputs, float* const* outputs, std::uint32_t frames) noexcept {
     update();
     if (frames == 0) return;
-    const bool pair = channels_ == Channels::LinkedPair;
-    const std::int32_t count = pair ? 2 : 1;
-    const GateCompProcessFn entry = pair ? deliverable_.stereo() : deliverable_.mono();
-    for (std::uint32_t done = 0; done < frames;) {
-        const std::uint32_t part = std::min(frames - done, kLongestCall);
-        ChannelBuffer in[2]{}, out[2]{};
-        for (std::int32_t c = 0; c < count; ++c) {
-            in[c] = ChannelBuffer{const_cast<float*>(inputs[c] + done), 1, SAMPLE_FORMAT_FLOAT32, 0, 0};
-            out[c] = ChannelBuffer{outputs[c] + done, 1, SAMPLE_FORMAT_FLOAT32, 0, 0};
+    if (!started_ && restart_) {
+        // The settings changed after activate() or reset(), before this first
+        // frame: start from the state they give.
+        state_ = initialState(params_);
+    }
+    started_ = true;
+    restart_ = false;
+    const std::int32_t count = channels_ == Channels::LinkedPair ? 2 : 1;
+    bool connected = true;
+    for (std::int32_t c = 0; c < count; ++c) connected = connected && inputs[c] && outputs[c];
+    if (connected) {
+        for (std::uint32_t done = 0; done < frames;) {
+            const std::uint32_t part = std::min(frames - done, kLongestCall);
+            call(inputs, outputs, done, part);
+            done += part;
         }
-        std::int32_t framesOut = 0;
-        entry(in, count, static_cast<std::int32_t>(part), out, count, &framesOut, &params_, &state_, &curvePointer_);
-        done += part;
+    } else {
+        // Null inputs read the silence at the start of the scratch storage;
+        // null outputs go to a sink of their own behind it.
+        const float* in[2]{};
+        float* out[2]{};
+        for (std::int32_t c = 0; c < count; ++c) {
+            in[c] = inputs[c];
+            out[c] = outputs[c];
+        }
+        for (std::uint32_t done = 0; done < frames;) {
+            const std::uint32_t part = std::min(frames - done, kScratchFrames);
+            const float* partIn[2]{};
+            float* partOut[2]{};
+            for (std::int32_t c = 0; c < count; ++c) {
+                partIn[c] = in[c] ? in[c] + done : scratch_.data();
+                partOut[c] = out[c] ? out[c] + done : scratch_.data() + kScratchFrames * (1 + c);
+            }
+            call(partIn, partOut, 0, part);
+            done += part;
+        }
     }
     const MeterReading m = readMeters(state_);
     meters_ = MeterLevels{meterDb(m.inputPeak), meterDb(m.envelopePeak), meterDb(m.gainMeasured ? m.combinedGain : 1.0)};
     resetMeters(state_);
+}
+
+void PluginProcessor::call(const float* const* inputs, float* const* outputs, std::uint32_t done,
+                           std::uint32_t frames) noexcept {
+    const bool pair = channels_ == Channels::LinkedPair;
+    const std::int32_t count = pair ? 2 : 1;
+    ChannelBuffer in[2]{}, out[2]{};
+    for (std::int32_t c = 0; c < count; ++c) {
+        in[c] = ChannelBuffer{const_cast<float*>(inputs[c] + done), 1, SAMPLE_FORMAT_FLOAT32, 0, 0};
+        out[c] = ChannelBuffer{outputs[c] + done, 1, SAMPLE_FORMAT_FLOAT32, 0, 0};
+    }
+    std::int32_t framesOut = 0;
+    (pair ? entries_.stereo : entries_.mono)(in, count, static_cast<std::int32_t>(frames), out, count, &framesOut,
+                                            &params_, &state_, &curvePointer_);
 }
 
 }  // namespace gatecomp::kit

@@ -3,7 +3,8 @@
 # installing it: lintian finds no errors; the dependencies come from the
 # linked libraries; unpacked into a scratch root (dpkg-deb -x), the tool runs
 # its demo on the packaged deliverables, a C host builds with pkg-config
-# against the unpacked files and runs, and lv2ls finds both plugins. Every
+# against the unpacked files and runs, lv2ls finds both LV2 plugins, and the
+# CLAP and VST3 plugins sound like the packaged tool. Every
 # place that carries the version says VERSION; the packaged deliverables load
 # and export exactly what the build made.
 #
@@ -78,11 +79,16 @@ for built in "$dist"/i386-linux/line*/_ZV_*.so "$dist"/x86_64-linux/line*/_ZV_*.
     relative=${built#"$dist"/}
     same_as_built "$built" "$usr/lib/gatecomp/$relative"
     case $relative in
-        x86_64-linux/*) same_as_built "$built" "$usr/lib/lv2/gatecomp.lv2/deliverables/${relative#x86_64-linux/}" ;;
+        x86_64-linux/*)
+            for bundle in lv2/gatecomp.lv2 clap/gatecomp vst3/gatecomp-mono.vst3/Contents/Resources \
+                          vst3/gatecomp-stereo.vst3/Contents/Resources; do
+                same_as_built "$built" "$usr/lib/$bundle/deliverables/${relative#x86_64-linux/}"
+            done ;;
     esac
 done
-# Each build twice for the Linux platforms, once more in the LV2 bundle.
-expected=$((3 * builds))
+# Each build twice for the Linux platforms, once more in each plugin bundle (LV2, CLAP and the
+# two VST3 bundles).
+expected=$((6 * builds))
 [ "$checked" -eq "$expected" ] || fail "$checked packaged deliverables compared with the build, not $expected"
 echo "$checked packaged deliverables load and export what the build made"
 
@@ -106,5 +112,20 @@ plugins=$(LV2_PATH=$usr/lib/lv2 lv2ls)
 echo "$plugins"
 for uri in urn:gatecomp:lv2:mono urn:gatecomp:lv2:stereo; do
     echo "$plugins" | grep -qx "$uri" || fail "lv2ls does not list $uri"
+done
+echo "== CLAP and VST3 plugins from the unpacked package"
+"$build/lv2/gatecomp_lv2_audio_tool" make "$work/take.wav" 1 float 4800
+"$usr/bin/gatecomp" process "$work/take.wav" "$work/tool.wav" > /dev/null 2>&1 || fail "the packaged tool failed"
+for variant in mono stereo; do
+    "$build/plugins/tests/gatecomp_clap_host" "$usr/lib/clap/gatecomp/gatecomp-$variant.clap" --list > /dev/null ||
+        fail "the packaged gatecomp-$variant.clap does not load"
+done
+"$build/plugins/tests/gatecomp_clap_host" "$usr/lib/clap/gatecomp/gatecomp-mono.clap" \
+    --in "$work/take.wav" --out "$work/clap.wav" || fail "the packaged CLAP plugin failed"
+"$build/plugins/tests/gatecomp_vst3_loader" "$usr/lib/vst3/gatecomp-mono.vst3" "$usr/lib/vst3/gatecomp-stereo.vst3" \
+    --in "$work/take.wav" --out "$work/vst3.wav" > /dev/null || fail "the packaged VST3 plugins failed"
+for format in clap vst3; do
+    "$build/lv2/gatecomp_lv2_audio_tool" same "$work/$format.wav" "$work/tool.wav" ||
+        fail "the packaged $format plugin does not sound like the packaged tool"
 done
 echo "package test passed"

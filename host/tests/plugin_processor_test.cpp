@@ -1,7 +1,9 @@
 // The plugin processor on its own: what it makes of blocks equals direct calls
 // of the same deliverable with the parameters the settings give, however the
-// blocks are cut and whenever a control changes; its controls ignore NaN and
-// keep to their ranges; presets, the sample rate and the meters.
+// blocks are cut and whenever a control changes; settings given between
+// activation and the first frame set the starting state; unconnected buffers;
+// a build compiled in; its controls ignore NaN and keep to their ranges;
+// presets, the sample rate and the meters.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,6 +114,123 @@ TEST_P(ProcessorChannels, EqualsDirectCallsBlockByBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MonoAndPair, ProcessorChannels, testing::Values(1, 2));
+
+// Interleaves channel buffers for the direct reference.
+std::vector<float> interleave(const std::vector<std::vector<float>>& channels) {
+    std::vector<float> frames;
+    for (int i = 0; i < kFrames; ++i) {
+        for (const auto& c : channels) frames.push_back(c[i]);
+    }
+    return frames;
+}
+
+// Settings whose starting state differs from the defaults' (the closed gate
+// starts at its floor gain).
+kit::Settings firstBlockSettings() {
+    kit::Settings s;
+    s.gateFloorDb = -20.0;
+    s.gateThresholdDb = -30.0;
+    s.compRatio = 3.0;
+    return s;
+}
+
+void setAll(kit::PluginProcessor& p, const kit::Settings& s) {
+    for (const kit::Control& c : kit::pluginControls()) p.set(c.field, kit::valueOf(s, c.field));
+}
+
+struct FirstBlockCase {
+    const char* what;
+    bool emptyBlockFirst;  // a block of 0 frames (with the settings) before the first frame
+    bool reset;            // reset() after a first run, then the settings
+};
+
+const FirstBlockCase kFirstBlockCases[] = {
+    {"settings after activate()", false, false},
+    {"settings with an empty first block", true, false},
+    {"settings after reset()", false, true},
+};
+
+// A host that passes the settings after activating, before the first frame,
+// gets what the tool makes of them from the start, not the state of the
+// defaults it was activated with.
+TEST(PluginProcessor, SettingsBeforeTheFirstFrameSetTheStartingState) {
+    const kit::Settings s = firstBlockSettings();
+    for (const FirstBlockCase& c : kFirstBlockCases) {
+        kit::PluginProcessor p = makeProcessor(kit::Channels::Mono);
+        p.activate(48000.0);
+        Signals signals(1);
+        if (c.reset) {
+            signals.run(p, 0, kFrames);
+            p.reset();
+        }
+        const float* none[1] = {signals.in[0].data()};
+        float* sink[1] = {signals.out[0].data()};
+        setAll(p, s);
+        if (c.emptyBlockFirst) p.run(none, sink, 0);
+        signals.run(p, 0, kFrames);
+        EXPECT_EQ(signals.out[0], hosttest::processDirectly(hosttest::suitedDeliverablePath(), s, 1, signals.in[0]))
+            << c.what;
+    }
+}
+
+// Once a frame has run, a change keeps the running state: the output differs
+// from a fresh start with the new settings only through that state.
+TEST(PluginProcessor, SettingsAfterTheFirstFrameKeepTheState) {
+    const kit::Settings s = firstBlockSettings();
+    kit::PluginProcessor p = makeProcessor(kit::Channels::Mono);
+    p.activate(48000.0);
+    Signals signals(1);
+    signals.run(p, 0, 1);
+    setAll(p, s);
+    signals.run(p, 1, kFrames - 1);
+    Reference reference(1);
+    std::vector<std::vector<float>> expected = signals.in;
+    reference.run(kit::Settings{}, expected, 0, 1);
+    reference.run(s, expected, 1, kFrames - 1);
+    EXPECT_EQ(signals.out[0], expected[0]);
+}
+
+// An unconnected input reads as silence; with an unconnected output the other
+// channel of a pair still runs as connected; blocks longer than the
+// processor's scratch storage.
+TEST(PluginProcessor, UnconnectedBuffers) {
+    const std::vector<float> silence(kFrames, 0.0f);
+    Signals connected(2);
+    connected.in[0] = silence;
+    kit::PluginProcessor reference = makeProcessor(kit::Channels::LinkedPair);
+    connected.run(reference, 0, kFrames);
+
+    Signals signals(2);
+    kit::PluginProcessor p = makeProcessor(kit::Channels::LinkedPair);
+    const float* inputs[2] = {nullptr, signals.in[1].data()};
+    float* outputs[2] = {signals.out[0].data(), signals.out[1].data()};
+    p.run(inputs, outputs, kFrames);
+    EXPECT_EQ(signals.out, connected.out);
+
+    Signals again(2);
+    again.in[0] = silence;
+    kit::PluginProcessor q = makeProcessor(kit::Channels::LinkedPair);
+    const float* in2[2] = {again.in[0].data(), again.in[1].data()};
+    float* out2[2] = {nullptr, again.out[1].data()};
+    q.run(in2, out2, kFrames);
+    EXPECT_EQ(again.out[1], connected.out[1]);
+    EXPECT_EQ(q.meters().inputPeakDb, reference.meters().inputPeakDb);
+}
+
+// A build compiled into the program runs as the same build loaded.
+TEST(PluginProcessor, CompiledInEntryPoints) {
+    const kit::Deliverable loaded = kit::Deliverable::load(hosttest::suitedDeliverablePath());
+    kit::PluginProcessor p(kit::Channels::LinkedPair, kit::EntryPoints{loaded.mono(), loaded.stereo()});
+    EXPECT_EQ(p.deliverable(), nullptr);
+    p.activate(48000.0);
+    Signals signals(2);
+    signals.run(p, 0, kFrames);
+    const kit::Settings s;
+    const std::vector<float> expected =
+        hosttest::processDirectly(hosttest::suitedDeliverablePath(), s, 2, interleave(signals.in));
+    EXPECT_EQ(interleave(signals.out), expected);
+    EXPECT_THROW(kit::PluginProcessor(kit::Channels::Mono, kit::EntryPoints{loaded.mono(), nullptr}), kit::LoadError);
+}
 
 struct ControlCase {
     const char* what;

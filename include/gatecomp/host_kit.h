@@ -228,7 +228,8 @@ const BuildInfo& pickBuild(const CpuFeatures& cpu) noexcept;
 std::string describe(const CpuFeatures& cpu);
 
 // The platform this code is compiled for: "x86_64-linux", "i386-linux" or
-// "i686-windows".
+// "i686-windows" ("x86_64-windows" in the 64-bit Windows plugins, which have
+// no deliverables of their own to load).
 std::string_view thisPlatform() noexcept;
 // platformDir + "/line<N>/_ZV_<TARGET>.so" (".dll" on Windows), where
 // platformDir is the deliverable directory of one platform (dist/x86_64-linux,
@@ -277,6 +278,9 @@ public:
     // carry no ordinals (hasOrdinals).
     void* ordinal(unsigned ordinal) const noexcept;
     const std::string& path() const noexcept { return path_; }
+    // The platform loader's handle (dlopen's, or the HMODULE), for a module's
+    // entry function that asks for it (a VST3 module's ModuleEntry on Linux).
+    void* nativeHandle() const noexcept { return handle_; }
 
     // Whether this platform's export tables carry ordinals (Windows).
     static bool hasOrdinals() noexcept;

@@ -17,11 +17,19 @@
 // One thread at a time: a format whose host sets parameters from another
 // thread hands the values to the audio thread and sets them there.
 //
+// The first block after activate() or reset() starts from the state of the
+// settings in force at its first frame: hosts that pass the settings only
+// with the first block (CLAP sends them as events of process(), some LV2
+// hosts fill the control ports after activating) sound as a host that set
+// them before activating.
+//
 // C++20, part of the host kit (gatecomp_host_kit).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -42,8 +50,27 @@ struct MeterLevels {
     float gainDb;          // combined gain (compressor x gate) farthest from 0.25; 0 dB before any frame
 };
 
-// The lowest level a meter shows (silence).
+// The lowest level a meter shows (silence), and the highest a plugin's meter
+// control announces.
 inline constexpr double kMeterFloorDb = -240.0;
+inline constexpr double kMeterCeilingDb = 24.0;
+
+// The meters as a plugin shows them, in MeterLevels' order.
+struct MeterInfo {
+    const char* symbol;
+    const char* name;
+};
+inline constexpr MeterInfo kMeters[] = {
+    {"input_peak", "Input peak"}, {"envelope_peak", "Envelope peak"}, {"gain", "Gain"}};
+inline constexpr std::size_t kMeterCount = std::size(kMeters);
+
+// The two entry points of a build compiled into the program instead of
+// loaded (the 64-bit Windows plugins, which cannot load the 32-bit Windows
+// deliverables): the deliverables' own functions under other names.
+struct EntryPoints {
+    GateCompProcessFn mono;    // as GuitarGateCompMproc
+    GateCompProcessFn stereo;  // as GuitarGateCompSproc
+};
 
 class PluginProcessor {
 public:
@@ -53,6 +80,8 @@ public:
     PluginProcessor(Channels channels, std::string_view platformDir, const CpuFeatures& cpu = detectCpu());
     // Over a deliverable already loaded.
     PluginProcessor(Channels channels, Deliverable deliverable);
+    // Over a build compiled into the program; both entry points must be set.
+    PluginProcessor(Channels channels, EntryPoints compiledIn);
 
     PluginProcessor(PluginProcessor&&) noexcept = default;
     PluginProcessor& operator=(PluginProcessor&&) noexcept = default;
@@ -81,26 +110,37 @@ public:
 
     // Processes `frames` frames: inputs[0] into outputs[0], and for a linked
     // pair inputs[1] into outputs[1]. An output may be its input (in place).
-    // Then reads the meters and clears them for the next block.
+    // A null input reads as silence and a null output is not written (hosts
+    // may leave a buffer unconnected); such blocks run in parts through
+    // storage of the processor's own. Then reads the meters and clears them
+    // for the next block.
     void run(const float* const* inputs, float* const* outputs, std::uint32_t frames) noexcept;
 
     MeterLevels meters() const noexcept { return meters_; }
     Channels channels() const noexcept { return channels_; }
-    const Deliverable& deliverable() const noexcept { return deliverable_; }
+    // The loaded deliverable; nullptr over a build compiled into the program.
+    const Deliverable* deliverable() const noexcept { return deliverable_ ? &*deliverable_ : nullptr; }
 
 private:
+    PluginProcessor(Channels channels, std::optional<Deliverable> deliverable, EntryPoints entries);
     // Parameters and curve from the settings, when they have changed.
     void update() noexcept;
+    // One call of the entry point over `frames` frames from `done` on.
+    void call(const float* const* inputs, float* const* outputs, std::uint32_t done, std::uint32_t frames) noexcept;
 
     Channels channels_;
-    Deliverable deliverable_;
+    std::optional<Deliverable> deliverable_;
+    EntryPoints entries_;
     Settings settings_;
     std::vector<float> curve_;  // sized once: the curve size never changes
     const float* curvePointer_ = nullptr;
     GateCompParams params_{};
     GateCompState state_{};
     MeterLevels meters_{};
+    std::vector<float> scratch_;  // silence for null inputs, then a sink per channel for null outputs
     bool changed_ = true;
+    bool started_ = false;  // a frame has run since activate() or reset()
+    bool restart_ = false;  // a setting changed since then, before the first frame
 };
 
 }  // namespace gatecomp::kit

@@ -1,0 +1,19 @@
+// Our CLAP and VST3 plugins timed through their own processing calls
+// (clap_plugin.process, IAudioProcessor::process) as a host calls them, with
+// the settings our LV2 plugin gets, behind the same one-call interface as the
+// LV2 chains.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lv2_subjects.h"
+
+namespace gcbench {
+
+// "clap_gatecomp" from CLAP_DIR/gatecomp-{mono,stereo}.clap and
+// "vst3_gatecomp" from VST3_DIR/gatecomp-{mono,stereo}.vst3; a format that
+// cannot be loaded is left out with a note on standard error.
+std::vector<Lv2Subject> loadPluginSubjects(const std::string& clapDir, const std::string& vst3Dir);
+
+}  // namespace gcbench

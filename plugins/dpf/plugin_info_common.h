@@ -1,0 +1,21 @@
+// What the mono and the linked stereo plugin share in the framework's plugin
+// description; each folder's DistrhoPluginInfo.h sets the channel count and
+// identifiers first.
+#pragma once
+
+#define DISTRHO_PLUGIN_BRAND "gatecomp"
+#define DISTRHO_PLUGIN_HOMEPAGE "urn:gatecomp"
+#define DISTRHO_PLUGIN_HAS_UI 0
+#define DISTRHO_PLUGIN_IS_RT_SAFE 1
+#define DISTRHO_PLUGIN_IS_SYNTH 0
+#define DISTRHO_PLUGIN_WANT_LATENCY 0
+#define DISTRHO_PLUGIN_WANT_PROGRAMS 1
+// Parameter values (and the program) are saved by the framework; there are
+// no other state keys.
+#define DISTRHO_PLUGIN_WANT_STATE 1
+#define DISTRHO_PLUGIN_WANT_FULL_STATE 0
+#define DISTRHO_PLUGIN_WANT_TIMEPOS 0
+#define DISTRHO_PLUGIN_WANT_MIDI_INPUT 0
+#define DISTRHO_PLUGIN_WANT_MIDI_OUTPUT 0
+#define DISTRHO_PLUGIN_NUM_OUTPUTS DISTRHO_PLUGIN_NUM_INPUTS
+#define DISTRHO_PLUGIN_VST3_CATEGORIES "Fx|Dynamics"

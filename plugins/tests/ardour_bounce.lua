@@ -1,0 +1,27 @@
+-- Loads the session of ardour_session.lua, inserts one plugin at the top of
+-- the track, sets its parameters and bounces the track's region through it
+-- (the plugin's output, before the fader).
+-- Environment: GATECOMP_ARDOUR_SESSION, GATECOMP_ARDOUR_FRAMES,
+--   GATECOMP_ARDOUR_TYPE (LV2 or VST3), GATECOMP_ARDOUR_PLUGIN (URI or name),
+--   GATECOMP_ARDOUR_SETS ("INDEX=VALUE ..." by parameter index),
+--   GATECOMP_ARDOUR_NAME (the name of the bounced region).
+local function say(...) io.stderr:write(table.concat({...}, " ") .. "\n") end
+local frames = tonumber(os.getenv("GATECOMP_ARDOUR_FRAMES"))
+AudioEngine:set_backend("None (Dummy)", "", "")
+local s = load_session(os.getenv("GATECOMP_ARDOUR_SESSION"), "session")
+assert(s, "cannot load the session")
+local track = s:route_by_name("take"):to_track()
+local kind = ARDOUR.PluginType.LV2
+if os.getenv("GATECOMP_ARDOUR_TYPE") == "VST3" then kind = ARDOUR.PluginType.VST3 end
+local plugin = ARDOUR.LuaAPI.new_plugin(s, os.getenv("GATECOMP_ARDOUR_PLUGIN"), kind, "")
+assert(not plugin:isnil(), "Ardour does not find " .. os.getenv("GATECOMP_ARDOUR_PLUGIN"))
+-- Inserted inactive and activated once its parameters are set.
+assert(track:add_processor_by_index(plugin, 0, nil, false), "cannot insert the plugin")
+for index, value in string.gmatch(os.getenv("GATECOMP_ARDOUR_SETS") or "", "(%d+)=([-%d.e]+)") do
+  assert(ARDOUR.LuaAPI.set_processor_param(plugin, tonumber(index), tonumber(value)), "cannot set parameter " .. index)
+end
+plugin:activate()
+local region = track:bounce_range(0, frames, ARDOUR.InterThreadInfo(), plugin, true, os.getenv("GATECOMP_ARDOUR_NAME"), false)
+assert(region and not region:isnil(), "the bounce failed")
+say("BOUNCED " .. region:source(0):to_filesource():path())
+close_session()

@@ -1,0 +1,107 @@
+#!/bin/sh
+# Ardour 7, headless (ardour7-lua, "None (Dummy)" backend): a mono track
+# bounced through our LV2 plugin and through our VST3 plugin must equal,
+# bit for bit, `gatecomp process` of the same take with the same settings or
+# preset.
+# usage: ardour_test.sh LV2_BUNDLE VST3_DIR AUDIO_TOOL GATECOMP WORKDIR
+# Exits 77 (skipped) when Ardour is not installed.
+set -e
+lv2_bundle=$(realpath "$1")
+vst3_dir=$(realpath "$2")
+tool=$3
+gatecomp=$4
+work=$5
+here=$(cd "$(dirname "$0")" && pwd)
+if ! command -v ardour7-lua > /dev/null || [ ! -x /usr/lib/ardour7/ardour-vst3-scanner ]; then
+    echo "SKIP: Ardour 7 is not installed (Debian package ardour; tools/install-deps.sh installs it)"
+    exit 77
+fi
+rm -rf "$work"
+mkdir -p "$work/home"
+# Ardour's configuration and plugin caches stay inside the work directory.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+export LV2_PATH=$(dirname "$lv2_bundle") VST3_PATH="$vst3_dir"
+export GATECOMP_ARDOUR_SESSION="$work/session" GATECOMP_ARDOUR_FRAMES=24000
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# Runs ardour7-lua on a script, ending it by its process id if it hangs.
+ardour() {  # SCRIPT LOG
+    ardour7-lua "$1" > "$2" 2>&1 &
+    pid=$!
+    waited=0
+    while kill -0 $pid 2> /dev/null && [ $waited -lt 240 ]; do
+        sleep 0.5
+        waited=$((waited + 1))
+    done
+    if kill -0 $pid 2> /dev/null; then
+        kill $pid
+        wait $pid 2> /dev/null || true
+        echo "ardour7-lua $1 hung; ended it"
+        return 1
+    fi
+    wait $pid
+}
+
+# luasession does not scan for VST3 plugins: fill Ardour's cache first.
+for bundle in "$vst3_dir"/gatecomp-mono.vst3; do
+    LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$bundle" > "$work/scan.log" 2>&1 ||
+        { cat "$work/scan.log"; fail "the VST3 scanner refused $bundle"; }
+done
+
+"$tool" make "$work/take.wav" 1 float $GATECOMP_ARDOUR_FRAMES
+ardour "$here/ardour_session.lua" "$work/session.log" || { cat "$work/session.log"; exit 1; }
+source=$(sed -n 's/^SOURCE //p' "$work/session.log")
+[ -f "$source" ] || { cat "$work/session.log"; echo "FAIL: no source file"; exit 1; }
+cp "$work/take.wav" "$source"
+rm -rf "$work/session/peaks"/*
+
+# Settings Ardour passes unchanged: it hands VST3 parameters to the plugin
+# normalised to 0..1 in single precision, so the custom values are binary
+# fractions of their ranges (the times large enough that the range's lower
+# end of 0.00001 ms is lost in single precision). Ardour activates the LV2
+# plugin before its parameters reach the control ports: the custom settings
+# and the preset, each with a gate floor of its own, show that the first
+# frames already run with them.
+custom_sets="0=-22.5 1=7.1875 2=3 4=625 6=312.5 7=-35 8=-87.5 10=312.5 11=1"
+custom_cli="--threshold -22.5 --ratio 7.1875 --knee 3 --release 625 --detector-release 312.5
+            --gate-threshold -35 --gate-floor -87.5 --gate-close 312.5 --output-gain 6"
+. "$here/../../lv2/tests/preset_values.sh"
+preset=tight-gate
+preset_sets=$(preset_values "$lv2_bundle/presets.ttl" "urn:gatecomp:lv2:mono:preset:$preset" |
+              awk '{ printf "%d=%s ", NR - 1, $2 }')
+[ -n "$preset_sets" ] || { echo "FAIL: no values for preset $preset"; exit 1; }
+case_number=0
+while read -r kind plugin settings; do
+    [ -n "$kind" ] || continue
+    case_number=$((case_number + 1))
+    sets= cli=
+    case $settings in
+        custom) sets=$custom_sets cli=$custom_cli ;;
+        preset) sets=$preset_sets cli="--preset $preset" ;;
+    esac
+    export GATECOMP_ARDOUR_TYPE=$kind GATECOMP_ARDOUR_PLUGIN="$(echo "$plugin" | tr '_' ' ')"
+    export GATECOMP_ARDOUR_SETS="$sets" GATECOMP_ARDOUR_NAME="bounce$case_number"
+    log="$work/bounce$case_number.log"
+    if ! ardour "$here/ardour_bounce.lua" "$log"; then
+        cat "$log"
+        fail "$kind $settings: Ardour failed"
+        continue
+    fi
+    bounced=$(sed -n 's/^BOUNCED //p' "$log")
+    rm -f "$work/cli.wav"
+    # shellcheck disable=SC2086
+    "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" $cli > /dev/null 2>&1
+    if "$tool" same "$bounced" "$work/cli.wav"; then :; else
+        cat "$log"
+        fail "$kind $settings: Ardour's bounce is not the output of gatecomp process"
+    fi
+done <<CASES
+LV2  urn:gatecomp:lv2:mono                  defaults
+LV2  urn:gatecomp:lv2:mono                  custom
+LV2  urn:gatecomp:lv2:mono                  preset
+VST3 Guitar_gate_and_compressor_(mono)      defaults
+VST3 Guitar_gate_and_compressor_(mono)      custom
+CASES
+[ $failed -eq 0 ] || exit 1
+echo "Ardour 7: bounces through the LV2 and the VST3 plugin are bit-identical to gatecomp process"

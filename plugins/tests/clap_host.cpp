@@ -1,0 +1,438 @@
+// A small CLAP host for the tests, on the CLAP headers the plugin framework
+// ships: loads a .clap, lists its plugins, parameters, audio ports, latency
+// and tail, activates one, sets parameters through the input events of
+// process(), runs a float WAV file block by block, and saves or restores the
+// plugin's state. It can also play a careless host: announce a maximum block
+// smaller than the blocks it sends, send empty blocks, leave buffers
+// unconnected, deactivate and reactivate at another sample rate. Every
+// buffer it hands the plugin has guard zones that must stay untouched.
+//
+//   clap_host PLUGIN.clap [--list] [--in IN.wav --out OUT.wav] [options]
+//     --id ID             the plugin (default: the first)
+//     --rate HZ           sample rate (default: the input file's)
+//     --block N           frames per process() call (default 256)
+//     --max-block N       the maximum announced at activation (default: --block)
+//     --set MODULE=VALUE  a parameter by its module path (the framework puts
+//                         the symbol there), sent in the first block; VALUE
+//                         may be nan, inf, -inf; repeatable
+//     --set-at BLOCK:MODULE=VALUE   the same, sent with block BLOCK
+//     --zero-frames       a process() call of 0 frames before every block
+//     --null-input / --null-output  no buffer on the first input / output channel
+//     --warmup-rate HZ    first run the whole file at this rate, deactivate,
+//                         then activate at --rate and run again (the output is the second run)
+//     --load-state F / --save-state F   before the run / after it
+//     --values            print every parameter's value after the run
+//     --automate          as a live host: blocks of 64, 1, 333, 4096, 7 and 128
+//                         frames (at most --block), threshold and ratio moved
+//                         every block, every other parameter to its minimum,
+//                         maximum, default or middle every seventh block
+#include <clap/entry.h>
+#include <clap/events.h>
+#include <clap/ext/audio-ports.h>
+#include <clap/ext/latency.h>
+#include <clap/ext/params.h>
+#include <clap/ext/state.h>
+#include <clap/host.h>
+#include <clap/plugin-factory.h>
+#include <clap/plugin.h>
+#include <clap/process.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gatecomp/host_kit.h"
+#include "process_hooks.h"
+#include "wav_file.h"
+
+namespace {
+
+using gatecomp::plugintest::Audio;
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct ParamSet {
+    int block;
+    std::string module;
+    double value;
+};
+
+struct Options {
+    std::string plugin, id, in, out, loadState, saveState;
+    bool list = false, values = false, automate = false, zeroFrames = false, nullInput = false, nullOutput = false;
+    double rate = 0, warmupRate = 0;
+    int block = 256, maxBlock = 0;
+    std::vector<ParamSet> sets;
+};
+
+double parseValue(const std::string& text) {
+    if (text == "nan") return std::numeric_limits<double>::quiet_NaN();
+    if (text == "inf") return std::numeric_limits<double>::infinity();
+    if (text == "-inf") return -std::numeric_limits<double>::infinity();
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end) throw Failure("not a number: " + text);
+    return v;
+}
+
+ParamSet parseSet(int block, const std::string& text) {
+    const std::size_t eq = text.find('=');
+    if (eq == std::string::npos) throw Failure("--set wants MODULE=VALUE, not " + text);
+    return {block, text.substr(0, eq), parseValue(text.substr(eq + 1))};
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto next = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw Failure(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--list") o.list = true;
+        else if (a == "--values") o.values = true;
+        else if (a == "--automate") o.automate = true;
+        else if (a == "--zero-frames") o.zeroFrames = true;
+        else if (a == "--null-input") o.nullInput = true;
+        else if (a == "--null-output") o.nullOutput = true;
+        else if (a == "--id") o.id = next();
+        else if (a == "--in") o.in = next();
+        else if (a == "--out") o.out = next();
+        else if (a == "--rate") o.rate = parseValue(next());
+        else if (a == "--warmup-rate") o.warmupRate = parseValue(next());
+        else if (a == "--block") o.block = std::atoi(next().c_str());
+        else if (a == "--max-block") o.maxBlock = std::atoi(next().c_str());
+        else if (a == "--set") o.sets.push_back(parseSet(0, next()));
+        else if (a == "--set-at") {
+            const std::string& v = next();
+            const std::size_t colon = v.find(':');
+            if (colon == std::string::npos) throw Failure("--set-at wants BLOCK:MODULE=VALUE");
+            o.sets.push_back(parseSet(std::atoi(v.substr(0, colon).c_str()), v.substr(colon + 1)));
+        } else if (a == "--load-state") o.loadState = next();
+        else if (a == "--save-state") o.saveState = next();
+        else if (o.plugin.empty() && a.rfind("--", 0) != 0) o.plugin = a;
+        else throw Failure("unknown argument " + a);
+    }
+    if (o.plugin.empty()) throw Failure("usage: clap_host PLUGIN.clap [--list] [--in IN.wav --out OUT.wav] [options]");
+    if (o.block <= 0) throw Failure("--block must be positive");
+    if (o.maxBlock <= 0) o.maxBlock = o.block;
+    return o;
+}
+
+// The host side the plugin may call back into: nothing is offered.
+const void* hostExtension(const clap_host_t*, const char*) { return nullptr; }
+void hostRequest(const clap_host_t*) {}
+
+const clap_host_t kHost = {CLAP_VERSION, nullptr, "gatecomp test host", "gatecomp", "", "1.0",
+                           hostExtension, hostRequest, hostRequest, hostRequest};
+
+// Input events: parameter values, in time order.
+struct EventList {
+    std::vector<clap_event_param_value_t> events;
+    static uint32_t size(const clap_input_events_t* list) {
+        return static_cast<uint32_t>(static_cast<const EventList*>(list->ctx)->events.size());
+    }
+    static const clap_event_header_t* get(const clap_input_events_t* list, uint32_t index) {
+        const auto& events = static_cast<const EventList*>(list->ctx)->events;
+        return index < events.size() ? &events[index].header : nullptr;
+    }
+};
+
+bool dropEvent(const clap_output_events_t*, const clap_event_header_t*) { return true; }
+
+// A channel buffer with guard zones before and after it.
+class GuardedBuffer {
+public:
+    explicit GuardedBuffer(std::size_t frames) : data_(frames + 2 * kGuard, kPattern), frames_(frames) {}
+    float* data() { return data_.data() + kGuard; }
+    void check(const char* what) const {
+        for (std::size_t i = 0; i < kGuard; ++i) {
+            if (!same(data_[i]) || !same(data_[kGuard + frames_ + i]))
+                throw Failure(std::string("the plugin wrote outside the ") + what + " buffer");
+        }
+    }
+
+private:
+    static constexpr std::size_t kGuard = 64;
+    static constexpr float kPattern = 1234.5f;
+    static bool same(float v) { return std::memcmp(&v, &kPattern, sizeof v) == 0; }
+    std::vector<float> data_;
+    std::size_t frames_;
+};
+
+class Plugin {
+public:
+    Plugin(const Options& o) : options_(o) {
+        library_.emplace(gatecomp::kit::SharedLibrary::open(o.plugin));
+        entry_ = static_cast<const clap_plugin_entry_t*>(library_->symbol("clap_entry"));
+        if (!entry_) throw Failure(o.plugin + " exports no clap_entry");
+        if (!entry_->init(o.plugin.c_str())) throw Failure("clap_entry.init failed");
+        factory_ = static_cast<const clap_plugin_factory_t*>(entry_->get_factory(CLAP_PLUGIN_FACTORY_ID));
+        if (!factory_ || factory_->get_plugin_count(factory_) == 0) throw Failure("no plugin factory or no plugin");
+        std::string id = o.id;
+        if (id.empty()) id = factory_->get_plugin_descriptor(factory_, 0)->id;
+        plugin_ = factory_->create_plugin(factory_, &kHost, id.c_str());
+        if (!plugin_ || !plugin_->init(plugin_)) throw Failure("cannot create plugin " + id);
+        params_ = static_cast<const clap_plugin_params_t*>(plugin_->get_extension(plugin_, CLAP_EXT_PARAMS));
+        ports_ = static_cast<const clap_plugin_audio_ports_t*>(plugin_->get_extension(plugin_, CLAP_EXT_AUDIO_PORTS));
+        state_ = static_cast<const clap_plugin_state_t*>(plugin_->get_extension(plugin_, CLAP_EXT_STATE));
+        latency_ = static_cast<const clap_plugin_latency_t*>(plugin_->get_extension(plugin_, CLAP_EXT_LATENCY));
+        if (!params_ || !ports_) throw Failure("the plugin lacks the params or audio-ports extension");
+        for (uint32_t i = 0; i < params_->count(plugin_); ++i) {
+            clap_param_info_t info{};
+            params_->get_info(plugin_, i, &info);
+            paramIds_[info.module] = info.id;
+            if (!(info.flags & CLAP_PARAM_IS_READONLY)) inputParams_.push_back(info);
+        }
+        inChannels_ = channels(true);
+        outChannels_ = channels(false);
+    }
+
+    ~Plugin() {
+        if (plugin_) {
+            if (active_) plugin_->deactivate(plugin_);
+            plugin_->destroy(plugin_);
+        }
+        if (entry_) entry_->deinit();
+    }
+
+    void list() const {
+        for (uint32_t i = 0; i < factory_->get_plugin_count(factory_); ++i) {
+            const clap_plugin_descriptor_t* d = factory_->get_plugin_descriptor(factory_, i);
+            std::printf("plugin %s \"%s\"\n", d->id, d->name);
+        }
+        for (uint32_t i = 0; i < params_->count(plugin_); ++i) {
+            clap_param_info_t info{};
+            params_->get_info(plugin_, i, &info);
+            std::printf("param %u %s \"%s\" min %g max %g default %g%s%s%s\n", info.id, info.module, info.name,
+                        info.min_value, info.max_value, info.default_value,
+                        (info.flags & CLAP_PARAM_IS_READONLY) ? " readonly" : "",
+                        (info.flags & CLAP_PARAM_IS_AUTOMATABLE) ? " automatable" : "",
+                        (info.flags & CLAP_PARAM_IS_STEPPED) ? " stepped" : "");
+        }
+        for (bool input : {true, false}) {
+            for (uint32_t i = 0; i < ports_->count(plugin_, input); ++i) {
+                clap_audio_port_info_t info{};
+                ports_->get(plugin_, i, input, &info);
+                std::printf("audio-%s %u \"%s\" channels %u%s\n", input ? "in" : "out", i, info.name,
+                            info.channel_count, (info.flags & CLAP_AUDIO_PORT_IS_MAIN) ? " main" : "");
+            }
+        }
+        std::printf("state %s\n", state_ ? "yes" : "no");
+        // No latency extension means no latency; no tail extension, no tail.
+        std::printf("latency %u frames\n", latency_ ? latency_->get(plugin_) : 0u);
+        std::printf("tail %s\n", plugin_->get_extension(plugin_, "clap.tail") ? "reported" : "none");
+    }
+
+    void values() const {
+        for (uint32_t i = 0; i < params_->count(plugin_); ++i) {
+            clap_param_info_t info{};
+            params_->get_info(plugin_, i, &info);
+            double v = 0;
+            params_->get_value(plugin_, info.id, &v);
+            std::printf("value %s %.9g\n", info.module, v);
+        }
+    }
+
+    void loadState(const std::string& path) {
+        if (!state_) throw Failure("the plugin has no state extension");
+        std::ifstream in(path, std::ios::binary);
+        struct Reader {
+            std::vector<char> bytes;
+            std::size_t at = 0;
+        } reader{{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+        clap_istream_t stream{&reader, [](const clap_istream_t* s, void* buffer, uint64_t size) -> int64_t {
+                                  auto* r = static_cast<Reader*>(s->ctx);
+                                  const std::size_t n = std::min<std::size_t>(size, r->bytes.size() - r->at);
+                                  std::memcpy(buffer, r->bytes.data() + r->at, n);
+                                  r->at += n;
+                                  return static_cast<int64_t>(n);
+                              }};
+        if (!state_->load(plugin_, &stream)) throw Failure("the plugin refused the state in " + path);
+    }
+
+    void saveState(const std::string& path) const {
+        if (!state_) throw Failure("the plugin has no state extension");
+        std::string bytes;
+        clap_ostream_t stream{&bytes, [](const clap_ostream_t* s, const void* buffer, uint64_t size) -> int64_t {
+                                  static_cast<std::string*>(s->ctx)->append(static_cast<const char*>(buffer), size);
+                                  return static_cast<int64_t>(size);
+                              }};
+        if (!state_->save(plugin_, &stream)) throw Failure("the plugin could not save its state");
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // Runs the whole input through the plugin at `rate`, from activation to
+    // deactivation.
+    Audio run(const Audio& input, double rate, bool sendSets) {
+        if (input.channels != static_cast<int>(inChannels_))
+            throw Failure("the input has " + std::to_string(input.channels) + " channels, the plugin " +
+                          std::to_string(inChannels_));
+        if (!plugin_->activate(plugin_, rate, 1, static_cast<uint32_t>(options_.maxBlock)))
+            throw Failure("activate refused");
+        active_ = true;
+        if (!plugin_->start_processing(plugin_)) throw Failure("start_processing refused");
+
+        const auto block = static_cast<std::size_t>(options_.block);
+        std::vector<GuardedBuffer> ins(inChannels_, GuardedBuffer(block)), outs(outChannels_, GuardedBuffer(block));
+        std::vector<float*> inPtrs(inChannels_), outPtrs(outChannels_);
+        for (uint32_t c = 0; c < inChannels_; ++c) inPtrs[c] = ins[c].data();
+        for (uint32_t c = 0; c < outChannels_; ++c) outPtrs[c] = outs[c].data();
+        if (options_.nullInput) inPtrs[0] = nullptr;
+        if (options_.nullOutput) outPtrs[0] = nullptr;
+        clap_audio_buffer_t inBuffer{inPtrs.data(), nullptr, inChannels_, 0, 0};
+        clap_audio_buffer_t outBuffer{outPtrs.data(), nullptr, outChannels_, 0, 0};
+
+        EventList events;
+        const clap_input_events_t inEvents{&events, EventList::size, EventList::get};
+        const clap_output_events_t outEvents{nullptr, dropEvent};
+
+        Audio output;
+        output.channels = static_cast<int>(outChannels_);
+        output.sampleRate = static_cast<int>(rate);
+        output.samples.resize(input.frames() * outChannels_);
+        const std::size_t frames = input.frames();
+        int blockIndex = 0;
+        static constexpr std::size_t kLiveBlocks[] = {64, 1, 333, 4096, 7, 128};
+        for (std::size_t at = 0, n = 0; at < frames; at += n, ++blockIndex) {
+            n = std::min(options_.automate ? std::min(block, kLiveBlocks[blockIndex % 6]) : block, frames - at);
+            for (uint32_t c = 0; c < inChannels_; ++c) {
+                for (std::size_t i = 0; i < n; ++i) ins[c].data()[i] = input.samples[(at + i) * inChannels_ + c];
+            }
+            events.events.clear();
+            if (sendSets) {
+                for (const ParamSet& s : options_.sets) {
+                    if (s.block == blockIndex) events.events.push_back(paramEvent(s));
+                }
+            }
+            if (options_.automate) automate(blockIndex, events);
+            clap_process_t process{};
+            process.steady_time = static_cast<int64_t>(at);
+            process.audio_inputs = &inBuffer;
+            process.audio_outputs = &outBuffer;
+            process.audio_inputs_count = 1;
+            process.audio_outputs_count = 1;
+            process.in_events = &inEvents;
+            process.out_events = &outEvents;
+            if (options_.zeroFrames) {
+                process.frames_count = 0;
+                gatecomp::plugintest::processBegin();
+                const clap_process_status empty = plugin_->process(plugin_, &process);
+                gatecomp::plugintest::processEnd();
+                if (empty == CLAP_PROCESS_ERROR) throw Failure("process(0 frames) failed");
+                events.events.clear();
+            }
+            process.frames_count = static_cast<uint32_t>(n);
+            gatecomp::plugintest::processBegin();
+            const clap_process_status status = plugin_->process(plugin_, &process);
+            gatecomp::plugintest::processEnd();
+            if (status == CLAP_PROCESS_ERROR) throw Failure("process failed");
+            for (const auto& b : ins) b.check("input");
+            for (const auto& b : outs) b.check("output");
+            for (uint32_t c = 0; c < outChannels_; ++c) {
+                for (std::size_t i = 0; i < n; ++i) output.samples[(at + i) * outChannels_ + c] = outs[c].data()[i];
+            }
+        }
+        plugin_->stop_processing(plugin_);
+        plugin_->deactivate(plugin_);
+        active_ = false;
+        return output;
+    }
+
+private:
+    // What a live host sends before block `block` (see --automate).
+    void automate(int block, EventList& events) const {
+        const auto send = [&](const clap_param_info_t& info, double value) {
+            events.events.push_back(paramEvent({block, info.module, value}));
+        };
+        for (const clap_param_info_t& info : inputParams_) {
+            const double span = info.max_value - info.min_value;
+            const std::string module = info.module;
+            if (module == "comp_threshold") send(info, info.min_value + span * ((block * 37) % 101) / 100.0);
+            else if (module == "comp_ratio") send(info, info.min_value + span * ((block * 53) % 101) / 100.0);
+            else if (block % 7 == 6) {
+                const double choices[] = {info.min_value, info.max_value, info.default_value, info.min_value + span / 2};
+                send(info, choices[(block / 7) % 4]);
+            }
+        }
+    }
+
+    uint32_t channels(bool input) const {
+        uint32_t total = 0;
+        for (uint32_t i = 0; i < ports_->count(plugin_, input); ++i) {
+            clap_audio_port_info_t info{};
+            ports_->get(plugin_, i, input, &info);
+            total += info.channel_count;
+        }
+        if (ports_->count(plugin_, input) != 1) throw Failure("this host handles one audio port each way");
+        return total;
+    }
+
+    clap_event_param_value_t paramEvent(const ParamSet& s) const {
+        const auto found = paramIds_.find(s.module);
+        if (found == paramIds_.end()) throw Failure("no parameter " + s.module);
+        clap_event_param_value_t e{};
+        e.header = {sizeof e, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+        e.param_id = found->second;
+        e.note_id = e.port_index = e.channel = e.key = -1;
+        e.value = s.value;
+        return e;
+    }
+
+    const Options& options_;
+    std::optional<gatecomp::kit::SharedLibrary> library_;  // unmapped after the destructor's body
+    const clap_plugin_entry_t* entry_ = nullptr;
+    const clap_plugin_factory_t* factory_ = nullptr;
+    const clap_plugin_t* plugin_ = nullptr;
+    const clap_plugin_params_t* params_ = nullptr;
+    const clap_plugin_audio_ports_t* ports_ = nullptr;
+    const clap_plugin_state_t* state_ = nullptr;
+    const clap_plugin_latency_t* latency_ = nullptr;
+    std::map<std::string, clap_id> paramIds_;
+    std::vector<clap_param_info_t> inputParams_;
+    uint32_t inChannels_ = 0, outChannels_ = 0;
+    bool active_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const Options options = parse(argc, argv);
+        if (!gatecomp::plugintest::processWatchReady()) return 1;
+        Plugin plugin(options);
+        if (options.list) plugin.list();
+        if (!options.loadState.empty()) plugin.loadState(options.loadState);
+        if (!options.in.empty()) {
+            const Audio input = gatecomp::plugintest::readWav(options.in);
+            const double rate = options.rate > 0 ? options.rate : input.sampleRate;
+            if (options.warmupRate > 0) plugin.run(input, options.warmupRate, true);
+            const Audio output = plugin.run(input, rate, options.warmupRate <= 0);
+            if (!options.out.empty()) gatecomp::plugintest::writeWav(options.out, output);
+            for (float v : output.samples) {
+                if (!std::isfinite(v)) throw Failure("the output holds a value that is not finite");
+            }
+        }
+        if (!options.in.empty() &&
+            !gatecomp::plugintest::processReport((options.plugin + ", process() over the file").c_str()))
+            return 1;
+        if (options.values) plugin.values();
+        if (!options.saveState.empty()) plugin.saveState(options.saveState);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "clap_host: %s\n", e.what());
+        return 1;
+    }
+}

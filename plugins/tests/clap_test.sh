@@ -1,0 +1,166 @@
+#!/bin/sh
+# The CLAP plugins in our CLAP host (clap_host.cpp): their parameters are the
+# LV2 plugins' controls; their output equals `gatecomp process` bit for bit
+# with the same settings, presets and block size; a careless host (values
+# that are not numbers or out of range, blocks longer than announced, empty
+# blocks, unconnected buffers, reactivation at another rate, state restored in
+# another process) gets a safe plugin and the same sound.
+# usage: clap_test.sh HOST CLAP_DIR AUDIO_TOOL GATECOMP LV2_BUNDLE WORKDIR
+#   HOST may be a command with arguments ("wine host.exe"), CLAP_DIR holds
+#   gatecomp-mono.clap and gatecomp-stereo.clap.
+set -e
+host=$1
+plugins=$2
+tool=$3
+gatecomp=$4
+lv2_bundle=$(realpath "$5")
+work=$6
+mkdir -p "$work"
+. "$(dirname "$0")/../../lv2/tests/preset_values.sh"
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# The parameters as the host lists them: symbol, minimum, maximum, default.
+for variant in mono stereo; do
+    $host "$plugins/gatecomp-$variant.clap" --list | tr -d '\r' > "$work/$variant.list"
+    grep -q "^latency 0 frames\$" "$work/$variant.list" || fail "$variant reports latency"
+    grep -q "^tail none\$" "$work/$variant.list" || fail "$variant reports a tail"
+    grep -q "^state yes\$" "$work/$variant.list" || fail "$variant has no state"
+done
+channels_of() { sed -n "s/^audio-$2 0 .* channels \\([0-9]*\\) main\$/\\1/p" "$work/$1.list"; }
+[ "$(channels_of mono in)$(channels_of mono out)" = 11 ] || fail "mono ports"
+[ "$(channels_of stereo in)$(channels_of stereo out)" = 22 ] || fail "stereo ports"
+if command -v lv2info > /dev/null; then
+    LV2_PATH=$(dirname "$lv2_bundle") lv2info urn:gatecomp:lv2:mono |
+        awk '/Symbol:/ { s = $2 } /Minimum:/ { lo = $2 } /Maximum:/ { hi = $2 }
+             /Default:/ { printf "%s %g %g %g\n", s, lo, hi, $2 }' | sort > "$work/lv2.params"
+    awk '$1 == "param" && $0 !~ / readonly/ {
+             for (i = 4; i < NF; i++) { if ($i == "min") lo = $(i + 1); if ($i == "max") hi = $(i + 1); if ($i == "default") d = $(i + 1) }
+             printf "%s %g %g %g\n", $3, lo, hi, d }' "$work/mono.list" | sort > "$work/clap.params"
+    cmp -s "$work/lv2.params" "$work/clap.params" ||
+        { fail "CLAP parameters differ from the LV2 controls:"; diff "$work/lv2.params" "$work/clap.params" || true; }
+fi
+
+# The words of a "|"-separated case, SYMBOL=min and SYMBOL=max replaced by
+# that end of the parameter's range as the host lists it.
+range_ends() {  # CASE
+    echo "$1" | tr '|' '\n' | while read -r word; do
+        case $word in
+            *=min | *=max)
+                awk -v symbol="${word%=*}" -v end="${word#*=}" '
+                    $1 == "param" && $3 == symbol { for (i = 4; i < NF; i++) if ($i == end) print symbol "=" $(i + 1) }
+                ' "$work/mono.list" ;;
+            *) echo "$word" ;;
+        esac
+    done
+}
+
+# run NAME VARIANT HOST_OPTIONS...: the plugin's output in $work/NAME.wav.
+run() {
+    name=$1 variant=$2
+    shift 2
+    rm -f "$work/$name.wav"
+    if ! $host "$plugins/gatecomp-$variant.clap" --in "$work/take-$variant.wav" --out "$work/$name.wav" "$@"; then
+        fail "$name: the host failed"
+    fi
+}
+same() {  # A B what
+    if ! "$tool" same "$work/$1.wav" "$work/$2.wav" > "$work/same.log" 2>&1; then
+        fail "$3"
+        cat "$work/same.log"
+    fi
+}
+
+custom_sets="--set comp_threshold=-24 --set comp_ratio=6 --set comp_knee=3 --set comp_attack=2
+             --set comp_release=150 --set detector_attack=1.5 --set detector_release=80 --set gate_threshold=-45
+             --set gate_floor=-80 --set gate_open=0.5 --set gate_close=40 --set output_gain=1"
+custom_cli="--threshold -24 --ratio 6 --knee 3 --attack 2 --release 150 --detector-attack 1.5
+            --detector-release 80 --gate-threshold -45 --gate-floor -80 --gate-open 0.5 --gate-close 40
+            --output-gain 6"
+presets=$("$gatecomp" presets | awk '/^[^ ]/ { print $1 }')
+[ -n "$presets" ] || fail "gatecomp presets lists none"
+
+for variant in mono stereo; do
+    if [ $variant = mono ]; then channels=1; else channels=2; fi
+    "$tool" make "$work/take-$variant.wav" $channels float 24000
+    cli() {  # NAME BLOCK OPTIONS...
+        name=$1 block=$2
+        shift 2
+        rm -f "$work/$name.wav"
+        "$gatecomp" process "$work/take-$variant.wav" "$work/$name.wav" --dist "$lv2_bundle/deliverables" \
+            --block "$block" "$@" > /dev/null 2>&1 || fail "gatecomp process $*"
+    }
+    # Same as the tool: defaults and custom settings at two block sizes.
+    for block in 256 64; do
+        run clap $variant --block $block
+        cli cli $block
+        same clap cli "$variant, defaults, $block-frame blocks: not the output of gatecomp process"
+        # shellcheck disable=SC2086
+        run clap $variant --block $block $custom_sets
+        # shellcheck disable=SC2086
+        cli cli $block $custom_cli
+        same clap cli "$variant, custom settings, $block-frame blocks: not the output of gatecomp process"
+    done
+    for preset in $presets; do
+        sets=$(preset_values "$lv2_bundle/presets.ttl" "urn:gatecomp:lv2:$variant:preset:$preset" |
+               while read -r symbol value; do printf -- '--set %s=%s ' "$symbol" "$value"; done)
+        [ -n "$sets" ] || fail "no values for preset $preset"
+        # shellcheck disable=SC2086
+        run clap $variant $sets
+        cli cli 256 --preset "$preset"
+        same clap cli "$variant, preset $preset: not the output of gatecomp process --preset"
+    done
+
+    # A careless host: each case must sound like its careful twin, where
+    # SYMBOL=min and SYMBOL=max stand for the ends of the range the host lists.
+    run defaults $variant
+    run custom $variant $custom_sets
+    while read -r case careless careful; do
+        [ -n "$case" ] || continue
+        # shellcheck disable=SC2086
+        run careless $variant $(echo "$careless" | tr '|' ' ')
+        twin=$careful
+        if [ "$careful" != defaults ]; then
+            twin=careful
+            # shellcheck disable=SC2086
+            run careful $variant $(range_ends "$careful")
+        fi
+        same careless "$twin" "$variant, $case: not like its careful twin"
+    done <<CASES
+nan                --set|comp_ratio=nan|--set|gate_close=nan|--set|output_gain=nan          defaults
+infinities         --set|comp_ratio=inf|--set|comp_threshold=-inf|--set|gate_open=inf      --set|comp_ratio=max|--set|comp_threshold=min|--set|gate_open=max
+out-of-range       --set|comp_knee=1e30|--set|gate_open=-5|--set|output_gain=99|--set|detector_release=-1   --set|comp_knee=max|--set|gate_open=min|--set|output_gain=max|--set|detector_release=min
+rounded-integer    --set|output_gain=0.6                                                     --set|output_gain=1
+long-blocks        --block|4096|--max-block|64                                               --block|4096
+empty-blocks       --zero-frames                                                             defaults
+reactivated        --warmup-rate|96000|--rate|44100                                          --rate|44100
+CASES
+    # The rate matters (the last case ran at 44.1 kHz after 96 kHz), so the
+    # reactivation case shows that the times follow it.
+    if "$tool" same "$work/careless.wav" "$work/defaults.wav" > /dev/null 2>&1; then
+        fail "$variant: 44.1 kHz sounds like 48 kHz"
+    fi
+    # Long blocks are no different from the tool's long blocks.
+    run long $variant --block 4096 --max-block 64
+    cli cli 4096
+    same long cli "$variant, blocks longer than announced: not the output of gatecomp process --block 4096"
+
+    # State saved in one process, restored in another.
+    rm -f "$work/state"
+    # shellcheck disable=SC2086
+    $host "$plugins/gatecomp-$variant.clap" $custom_sets --in "$work/take-$variant.wav" --save-state "$work/state" ||
+        fail "$variant: saving the state"
+    run restored $variant --load-state "$work/state"
+    same restored custom "$variant, restored state: not like the settings it was saved with"
+
+    # Unconnected buffers: the host's guards and checks must hold.
+    run unconnected-in $variant --null-input
+    run unconnected-out $variant --null-output
+    # Meters: finite, in dB, after a run.
+    $host "$plugins/gatecomp-$variant.clap" --in "$work/take-$variant.wav" --values | tr -d '\r' > "$work/values"
+    awk '$2 == "input_peak" || $2 == "envelope_peak" || $2 == "gain" { n++; if (!($3 >= -240 && $3 <= 24)) bad = 1 }
+         END { exit !(n == 3 && !bad) }' "$work/values" || fail "$variant meters: $(grep -E 'peak|gain ' "$work/values")"
+done
+
+[ $failed -eq 0 ] || exit 1
+echo "CLAP plugins in our host: bit-identical to gatecomp process; a careless host gets a safe plugin"

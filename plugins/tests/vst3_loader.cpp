@@ -1,0 +1,325 @@
+// A small VST3 host for the tests, on the framework's VST3 interface
+// headers: loads each bundle given, lists its classes and the parameters of
+// its audio module (plain ranges through the controller), and, given a float
+// WAV file, runs it through the first bundle's plugin in 256-frame process()
+// calls, the parameters sent as parameter changes of the first call.
+//
+//   vst3_loader BUNDLE.vst3... [--in IN.wav --out OUT.wav] [--set INDEX=VALUE]... [--automate]
+//     VALUE in the parameter's own units; INDEX counts the listed parameters.
+//     --automate: as a live host, blocks of 64, 1, 333, 4096, 7 and 128
+//     frames, threshold and ratio moved every block, every other control to
+//     its minimum, maximum, default or middle every seventh block, the next
+//     program (preset) every twentieth.
+//     --program N: before the run, the controller loads program N (0 is the
+//     defaults, then the presets), as a host's preset menu does.
+#include <travesty/audio_processor.h>
+#include <travesty/component.h>
+#include <travesty/edit_controller.h>
+#include <travesty/factory.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gatecomp/host_kit.h"
+#include "process_hooks.h"
+#include "vst3_param_changes.h"
+#include "wav_file.h"
+
+namespace {
+
+using gatecomp::plugintest::Audio;
+using namespace gatecomp::plugintest;
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string narrow(const int16_t* text) {
+    std::string out;
+    for (int i = 0; i < 128 && text[i]; ++i) out += text[i] < 128 ? static_cast<char>(text[i]) : '?';
+    return out;
+}
+
+// The binary inside a bundle: Contents/<arch>-<os>/<name>.<suffix>.
+std::string binaryOf(const std::string& bundle) {
+    std::string name = bundle;
+    while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+    const std::size_t slash = name.find_last_of("/\\");
+    std::string stem = name.substr(slash == std::string::npos ? 0 : slash + 1);
+    stem = stem.substr(0, stem.rfind(".vst3"));
+#ifdef _WIN32
+    return name + "/Contents/x86_64-win/" + stem + ".vst3";
+#else
+    return name + "/Contents/x86_64-linux/" + stem + ".so";
+#endif
+}
+
+struct Param {
+    v3_param_id id;
+    std::string title;
+    double min, max, def;
+    bool readOnly;
+};
+
+class Module {
+public:
+    explicit Module(const std::string& bundle) {
+        const std::string binary = binaryOf(bundle);
+        library_.emplace(gatecomp::kit::SharedLibrary::open(binary));
+#ifdef _WIN32
+        using Entry = bool (*)();
+        if (auto entry = reinterpret_cast<Entry>(library_->symbol("InitDll")); !entry || !entry())
+            throw Failure(binary + ": InitDll failed");
+#else
+        using Entry = bool (*)(void*);
+        if (auto entry = reinterpret_cast<Entry>(library_->symbol("ModuleEntry")); !entry || !entry(library_->nativeHandle()))
+            throw Failure(binary + ": ModuleEntry failed");
+#endif
+        using GetFactory = v3_plugin_factory** (*)();
+        auto get = reinterpret_cast<GetFactory>(library_->symbol("GetPluginFactory"));
+        factory_ = get ? get() : nullptr;
+        if (!factory_) throw Failure(binary + ": no plugin factory");
+    }
+    ~Module() {
+        if (factory_) v3_cpp_obj_unref(factory_);
+#ifdef _WIN32
+        if (auto exit = reinterpret_cast<bool (*)()>(library_->symbol("ExitDll"))) exit();
+#else
+        if (auto exit = reinterpret_cast<bool (*)()>(library_->symbol("ModuleExit"))) exit();
+#endif
+    }
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    v3_plugin_factory** factory() const { return factory_; }
+
+private:
+    std::optional<gatecomp::kit::SharedLibrary> library_;  // unmapped after the destructor's body
+    v3_plugin_factory** factory_ = nullptr;
+};
+
+class Plugin {
+public:
+    explicit Plugin(v3_plugin_factory** factory) {
+        const int32_t classes = v3_cpp_obj(factory)->num_classes(factory);
+        for (int32_t i = 0; i < classes; ++i) {
+            v3_class_info info{};
+            v3_cpp_obj(factory)->get_class_info(factory, i, &info);
+            std::printf("class \"%s\" %s\n", info.name, info.category);
+            if (std::strcmp(info.category, "Audio Module Class") == 0 && !component_) {
+                if (v3_cpp_obj(factory)->create_instance(factory, info.class_id, v3_component_iid,
+                                                         reinterpret_cast<void**>(&component_)) != V3_OK)
+                    throw Failure(std::string("cannot create ") + info.name);
+            }
+        }
+        if (!component_) throw Failure("no audio module");
+        if (v3_cpp_obj_initialize(component_, nullptr) != V3_OK) throw Failure("the component refused to initialise");
+        if (v3_cpp_obj_query_interface(component_, v3_audio_processor_iid, &processor_) != V3_OK)
+            throw Failure("no audio processor");
+        // The controller is the component itself, or an object of its own.
+        if (v3_cpp_obj_query_interface(component_, v3_edit_controller_iid, &controller_) != V3_OK) {
+            v3_tuid controllerId{};
+            if (v3_cpp_obj(component_)->get_controller_class_id(component_, controllerId) != V3_OK ||
+                v3_cpp_obj(factory)->create_instance(factory, controllerId, v3_edit_controller_iid,
+                                                     reinterpret_cast<void**>(&controller_)) != V3_OK ||
+                v3_cpp_obj_initialize(controller_, nullptr) != V3_OK)
+                throw Failure("no edit controller");
+            separateController_ = true;
+        }
+        const int32_t count = v3_cpp_obj(controller_)->get_parameter_count(controller_);
+        for (int32_t i = 0; i < count; ++i) {
+            v3_param_info info{};
+            v3_cpp_obj(controller_)->get_parameter_info(controller_, i, &info);
+            auto plain = [&](double n) { return v3_cpp_obj(controller_)->normalised_parameter_to_plain(controller_, info.param_id, n); };
+            params_.push_back({info.param_id, narrow(info.title), plain(0.0), plain(1.0), plain(info.default_normalised_value),
+                               (info.flags & V3_PARAM_READ_ONLY) != 0});
+            std::printf("param %d \"%s\" min %g max %g default %g%s%s\n", i, params_.back().title.c_str(),
+                        params_.back().min, params_.back().max, params_.back().def,
+                        params_.back().readOnly ? " readonly" : "",
+                        (info.flags & V3_PARAM_PROGRAM_CHANGE) ? " program" : "");
+        }
+        for (int32_t dir : {V3_INPUT, V3_OUTPUT}) {
+            for (int32_t b = 0; b < v3_cpp_obj(component_)->get_bus_count(component_, V3_AUDIO, dir); ++b) {
+                v3_bus_info bus{};
+                v3_cpp_obj(component_)->get_bus_info(component_, V3_AUDIO, dir, b, &bus);
+                std::printf("audio-%s %d \"%s\" channels %d\n", dir == V3_INPUT ? "in" : "out", b,
+                            narrow(bus.bus_name).c_str(), bus.channel_count);
+                (dir == V3_INPUT ? inChannels_ : outChannels_) += bus.channel_count;
+            }
+        }
+        std::printf("latency %u frames\n", v3_cpp_obj(processor_)->get_latency_samples(processor_));
+        std::printf("tail %u frames\n", v3_cpp_obj(processor_)->get_tail_samples(processor_));
+    }
+
+    ~Plugin() {
+        if (controller_) {
+            if (separateController_) v3_cpp_obj_terminate(controller_);
+            v3_cpp_obj_unref(controller_);
+        }
+        if (processor_) v3_cpp_obj_unref(processor_);
+        if (component_) {
+            v3_cpp_obj_terminate(component_);
+            v3_cpp_obj_unref(component_);
+        }
+    }
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+
+    // Program `program` through the controller's program-change parameter.
+    void loadProgram(int program) {
+        const Param& p = params_.at(0);
+        const double normalised = v3_cpp_obj(controller_)->plain_parameter_to_normalised(controller_, p.id, program);
+        if (v3_cpp_obj(controller_)->set_parameter_normalised(controller_, p.id, normalised) != V3_OK)
+            throw Failure("the controller refused program " + std::to_string(program));
+    }
+
+    Audio run(const Audio& input, const std::vector<std::pair<int, double>>& sets, bool automate) {
+        if (input.channels != inChannels_) throw Failure("the input's channels are not the plugin's");
+        const int32_t kBlock = automate ? 4096 : 256;
+        v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, kBlock, static_cast<double>(input.sampleRate)};
+        if (v3_cpp_obj(processor_)->setup_processing(processor_, &setup) != V3_OK) throw Failure("setup_processing");
+        if (v3_cpp_obj(component_)->set_active(component_, true) != V3_OK) throw Failure("set_active");
+        v3_cpp_obj(processor_)->set_processing(processor_, true);
+
+        Changes changes{&kChangesTable, {}, {}};
+        for (const auto& [index, value] : sets) {
+            if (index < 0 || index >= static_cast<int>(params_.size())) throw Failure("no parameter " + std::to_string(index));
+            const Param& p = params_[static_cast<std::size_t>(index)];
+            changes.queues.push_back({&kQueueTable, p.id,
+                                      v3_cpp_obj(controller_)->plain_parameter_to_normalised(controller_, p.id, value)});
+        }
+        for (Queue& q : changes.queues) changes.pointers.push_back(&q);
+        auto* changesObject = asParamChanges(changes);
+        Queue sink{&kQueueTable, 0, 0.0};
+        Changes outputs{&kChangesTable, {}, {&sink}};
+        auto* outputsObject = asParamChanges(outputs);
+
+        std::vector<std::vector<float>> in(static_cast<std::size_t>(inChannels_), std::vector<float>(kBlock));
+        std::vector<std::vector<float>> out(static_cast<std::size_t>(outChannels_), std::vector<float>(kBlock));
+        std::vector<float*> inPtrs, outPtrs;
+        for (auto& c : in) inPtrs.push_back(c.data());
+        for (auto& c : out) outPtrs.push_back(c.data());
+        v3_audio_bus_buffers inBus{inChannels_, 0, {inPtrs.data()}};
+        v3_audio_bus_buffers outBus{outChannels_, 0, {outPtrs.data()}};
+
+        Audio output;
+        output.channels = outChannels_;
+        output.sampleRate = input.sampleRate;
+        output.samples.resize(input.frames() * static_cast<std::size_t>(outChannels_));
+        const auto channels = static_cast<std::size_t>(inChannels_);
+        static constexpr std::size_t kLiveBlocks[] = {64, 1, 333, 4096, 7, 128};
+        Changes live{&kChangesTable, {}, {}};
+        int block = 0;
+        for (std::size_t at = 0, n = 0; at < input.frames(); at += n, ++block) {
+            n = std::min<std::size_t>(automate ? kLiveBlocks[block % 6] : static_cast<std::size_t>(kBlock),
+                                      input.frames() - at);
+            if (automate) automateBlock(block, live);
+            for (std::size_t c = 0; c < channels; ++c) {
+                for (std::size_t i = 0; i < n; ++i) in[c][i] = input.samples[(at + i) * channels + c];
+            }
+            v3_process_data data{};
+            data.process_mode = V3_REALTIME;
+            data.symbolic_sample_size = V3_SAMPLE_32;
+            data.nframes = static_cast<int32_t>(n);
+            data.num_input_buses = 1;
+            data.num_output_buses = 1;
+            data.inputs = &inBus;
+            data.outputs = &outBus;
+            data.input_params = at == 0 ? changesObject : nullptr;
+            if (automate && at > 0) data.input_params = asParamChanges(live);
+            data.output_params = outputsObject;
+            gatecomp::plugintest::processBegin();
+            const v3_result result = v3_cpp_obj(processor_)->process(processor_, &data);
+            gatecomp::plugintest::processEnd();
+            if (result != V3_OK) throw Failure("process failed");
+            for (std::size_t c = 0; c < channels; ++c) {
+                for (std::size_t i = 0; i < n; ++i) output.samples[(at + i) * channels + c] = out[c][i];
+            }
+        }
+        v3_cpp_obj(processor_)->set_processing(processor_, false);
+        v3_cpp_obj(component_)->set_active(component_, false);
+        return output;
+    }
+
+private:
+    // The changes a live host sends before block `block` (see --automate),
+    // in normalised values.
+    void automateBlock(int block, Changes& changes) const {
+        changes.queues.clear();
+        changes.pointers.clear();
+        for (std::size_t i = 0; i < params_.size(); ++i) {
+            const Param& p = params_[i];
+            if (p.readOnly) continue;
+            if (i == 0) {
+                if (block % 20 == 19) changes.queues.push_back({&kQueueTable, p.id, ((block / 20) % 5) / 4.0});
+            } else if (i == 1 || i == 2) {
+                changes.queues.push_back({&kQueueTable, p.id, ((block * (i == 1 ? 37 : 53)) % 101) / 100.0});
+            } else if (block % 7 == 6) {
+                const double def = (p.def - p.min) / (p.max - p.min);
+                const double choices[] = {0.0, 1.0, def, 0.5};
+                changes.queues.push_back({&kQueueTable, p.id, choices[(block / 7) % 4]});
+            }
+        }
+        for (Queue& q : changes.queues) changes.pointers.push_back(&q);
+    }
+
+    v3_component** component_ = nullptr;
+    v3_audio_processor** processor_ = nullptr;
+    v3_edit_controller** controller_ = nullptr;
+    std::vector<Param> params_;
+    int32_t inChannels_ = 0, outChannels_ = 0;
+    bool separateController_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        std::vector<std::string> bundles;
+        std::string in, out;
+        std::vector<std::pair<int, double>> sets;
+        bool automate = false;
+        int program = -1;
+        for (int i = 1; i < argc; ++i) {
+            const std::string a = argv[i];
+            if ((a == "--in" || a == "--out" || a == "--set") && i + 1 >= argc) throw Failure(a + " needs a value");
+            if (a == "--automate") automate = true;
+            else if (a == "--program" && i + 1 < argc) program = std::atoi(argv[++i]);
+            else if (a == "--in") in = argv[++i];
+            else if (a == "--out") out = argv[++i];
+            else if (a == "--set") {
+                const std::string v = argv[++i];
+                const std::size_t eq = v.find('=');
+                if (eq == std::string::npos) throw Failure("--set wants INDEX=VALUE");
+                sets.emplace_back(std::atoi(v.substr(0, eq).c_str()), std::strtod(v.c_str() + eq + 1, nullptr));
+            } else bundles.push_back(a);
+        }
+        if (bundles.empty())
+            throw Failure("usage: vst3_loader BUNDLE.vst3... [--in IN.wav --out OUT.wav] [--set INDEX=VALUE]... [--automate]");
+        if (!gatecomp::plugintest::processWatchReady()) return 1;
+        for (std::size_t b = 0; b < bundles.size(); ++b) {
+            std::printf("bundle %s\n", bundles[b].c_str());
+            Module module(bundles[b]);
+            Plugin plugin(module.factory());
+            if (b == 0 && program >= 0) plugin.loadProgram(program);
+            if (b == 0 && !in.empty()) {
+                const Audio output = plugin.run(gatecomp::plugintest::readWav(in), sets, automate);
+                if (!gatecomp::plugintest::processReport((bundles[b] + ", process() over the file").c_str())) return 1;
+                for (float v : output.samples) {
+                    if (!std::isfinite(v)) throw Failure("the output holds a value that is not finite");
+                }
+                if (!out.empty()) gatecomp::plugintest::writeWav(out, output);
+            }
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vst3_loader: %s\n", e.what());
+        return 1;
+    }
+}

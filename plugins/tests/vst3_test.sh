@@ -1,0 +1,81 @@
+#!/bin/sh
+# The VST3 plugins in our VST3 loader (vst3_loader.cpp): both bundles list
+# their plugin, its parameters (the program list, the LV2 plugins' controls,
+# the meters), no latency and no tail; a file run through each in 256-frame
+# process() calls, with parameters sent as parameter changes or a program
+# (preset) loaded through the controller, equals `gatecomp process` bit for bit.
+# usage: vst3_test.sh LOADER VST3_DIR AUDIO_TOOL GATECOMP LV2_BUNDLE WORKDIR
+#   LOADER may be a command with arguments ("wine loader.exe").
+set -e
+loader=$1
+bundles=$2
+tool=$3
+gatecomp=$4
+lv2_bundle=$(realpath "$5")
+work=$6
+mkdir -p "$work"
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+$loader "$bundles/gatecomp-mono.vst3" "$bundles/gatecomp-stereo.vst3" | tr -d '\r' > "$work/list"
+for name in "Guitar gate and compressor (mono)" "Guitar gate and compressor (linked stereo)"; do
+    grep -qF "class \"$name\" Audio Module Class" "$work/list" || fail "no plugin \"$name\""
+done
+presets=$("$gatecomp" presets | awk '/^[^ ]/ { print $1 }')
+count=$(echo "$presets" | wc -w)
+[ "$(grep -c "^param 0 \"Current Program\" min 0 max $count default 0 program\$" "$work/list")" -eq 2 ] ||
+    fail "no program list of the defaults and the $count presets"
+# The controls, in order, with the names, ranges and defaults of the LV2
+# plugin's control ports; then the three meters.
+if command -v lv2info > /dev/null; then
+    LV2_PATH=$(dirname "$lv2_bundle") lv2info urn:gatecomp:lv2:mono |
+        awk '/^\tPort [0-9]+:/ { control = 0; input = 0 } /ControlPort/ { control = 1 } /InputPort/ { input = 1 }
+             /Name:/ { name = $0; sub(/.*Name: */, "", name) } /Minimum:/ { lo = $2 } /Maximum:/ { hi = $2 }
+             /Default:/ { if (control && input) printf "%s|%g|%g|%g\n", name, lo, hi, $2 }' > "$work/lv2.params"
+    awk -F'"' '/^bundle / { n++ } n == 1 && /^param / && $3 !~ / (program|readonly)$/ {
+                   split($3, f, " "); printf "%s|%g|%g|%g\n", $2, f[2], f[4], f[6] }' "$work/list" > "$work/vst3.params"
+    cmp -s "$work/lv2.params" "$work/vst3.params" ||
+        { fail "VST3 parameters differ from the LV2 controls:"; diff "$work/lv2.params" "$work/vst3.params" || true; }
+fi
+for meter in "Input peak" "Envelope peak" "Gain"; do
+    [ "$(grep -c "^param [0-9]* \"$meter\" min -240 max 24 default -240 readonly\$" "$work/list")" -eq 2 ] ||
+        fail "meter $meter"
+done
+[ "$(grep -c '^latency 0 frames$' "$work/list")" -eq 2 ] || fail "latency reported"
+[ "$(grep -c '^tail 0 frames$' "$work/list")" -eq 2 ] || fail "tail reported"
+grep -q '^audio-in 0 .* channels 2$' "$work/list" || fail "stereo input"
+
+# Parameter 1 is the first control (after the program list).
+custom_sets="--set 1=-24 --set 2=6 --set 3=3 --set 4=2 --set 5=150 --set 6=1.5 --set 7=80 --set 8=-45
+             --set 9=-80 --set 10=0.5 --set 11=40 --set 12=1"
+custom_cli="--threshold -24 --ratio 6 --knee 3 --attack 2 --release 150 --detector-attack 1.5
+            --detector-release 80 --gate-threshold -45 --gate-floor -80 --gate-open 0.5 --gate-close 40
+            --output-gain 6"
+for variant in mono stereo; do
+    if [ $variant = mono ]; then channels=1; else channels=2; fi
+    "$tool" make "$work/take.wav" $channels float 24000
+    for settings in defaults custom; do
+        sets= cli=
+        [ $settings = defaults ] || { sets=$custom_sets cli=$custom_cli; }
+        rm -f "$work/vst3.wav" "$work/cli.wav"
+        # shellcheck disable=SC2086
+        $loader "$bundles/gatecomp-$variant.vst3" --in "$work/take.wav" --out "$work/vst3.wav" $sets > /dev/null ||
+            fail "$variant $settings: the loader failed"
+        # shellcheck disable=SC2086
+        "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" $cli > /dev/null 2>&1
+        "$tool" same "$work/vst3.wav" "$work/cli.wav" || fail "$variant $settings: not the output of gatecomp process"
+    done
+    # The programs after the defaults are the presets, in the tool's order.
+    program=0
+    for preset in $presets; do
+        program=$((program + 1))
+        rm -f "$work/vst3.wav" "$work/cli.wav"
+        $loader "$bundles/gatecomp-$variant.vst3" --program $program --in "$work/take.wav" --out "$work/vst3.wav" \
+            > /dev/null || fail "$variant program $program: the loader failed"
+        "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" --preset "$preset" \
+            > /dev/null 2>&1
+        "$tool" same "$work/vst3.wav" "$work/cli.wav" || fail "$variant program $program: not gatecomp process --preset $preset"
+    done
+done
+[ $failed -eq 0 ] || exit 1
+echo "VST3 plugins in our loader: listed, no latency or tail, bit-identical to gatecomp process"
