@@ -182,6 +182,16 @@ std::string placeholder(const kit::Control& c) {
     return text;
 }
 
+// A value as the help names it: "on" or "off" for a toggle, the choice's
+// label for an enumeration, else the number.
+std::string valueLabel(const kit::Control& c, double value) {
+    if (c.kind == kit::ValueKind::Toggle) return value != 0.0 ? "on" : "off";
+    for (const kit::Choice& choice : c.choices) {
+        if (choice.value == value) return choice.label;
+    }
+    return kit::formatNumber(value);
+}
+
 }  // namespace
 
 std::string settingsAsOptions(const kit::RichSettings& settings) {
@@ -212,9 +222,9 @@ std::string settingsHelp() {
         if (!c.option.flag) usage += " " + placeholder(c) + (c.option.switches != SettingsField::None ? "|off" : "");
         std::snprintf(head, sizeof head, "  --%-20s ", usage.c_str());
         if (c.option.flag) {
-            // "key listen: sets 1 [0]"
-            text += head + kit::nameOf(c.field) + ": sets " + kit::formatNumber(c.option.flagValue) + " [" +
-                    kit::formatNumber(c.defaultValue) + "]\n";
+            // "enabled: off [on]"
+            text += head + kit::nameOf(c.field) + ": " + valueLabel(c, c.option.flagValue) + " [" +
+                    valueLabel(c, c.defaultValue) + "]\n";
         } else {
             text += head + kit::nameOf(c.field) + ", " + optionRange(c) + " [" + optionText(c, defaults) + "]\n";
         }

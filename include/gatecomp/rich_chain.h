@@ -149,6 +149,14 @@ public:
     void process(const std::int16_t* in0, const std::int16_t* in1, std::int16_t* out0, std::int16_t* out1,
                  std::int32_t frames, const std::int16_t* key0 = nullptr, const std::int16_t* key1 = nullptr) noexcept;
 
+    // Interleaved frames of `channels` samples (1, or 2 for the pair), as
+    // audio files hold them; the key interleaved likewise, of keyChannels (1,
+    // or for a pair 1 or 2; 0 or a null key: none).
+    void processInterleaved(std::int32_t channels, const float* in, float* out, std::int32_t frames,
+                            const float* key = nullptr, std::int32_t keyChannels = 0) noexcept;
+    void processInterleaved(std::int32_t channels, const std::int16_t* in, std::int16_t* out, std::int32_t frames,
+                            const std::int16_t* key = nullptr, std::int32_t keyChannels = 0) noexcept;
+
     RichMeters meters() const noexcept;
     void resetMeters() noexcept;
 
@@ -160,7 +168,7 @@ public:
 
 private:
     void run(bool pair, std::int32_t format, const void* const in[2], void* const out[2], std::int32_t frames,
-             const void* const key[2]) noexcept;
+             const void* const key[2], std::int32_t stride = 1, std::int32_t keyStride = 1) noexcept;
 
     const BuildInfo* build_;
     const RichEntryPoints* entries_;

@@ -30,6 +30,16 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
+// A value as the help names it (this test's own copy): on or off for a
+// toggle, the choice's label for an enumeration.
+std::string valueLabel(const kit::Control& c, double value) {
+    if (c.kind == kit::ValueKind::Toggle) return value != 0.0 ? "on" : "off";
+    for (const kit::Choice& choice : c.choices) {
+        if (choice.value == value) return choice.label;
+    }
+    return kit::formatNumber(value);
+}
+
 TEST(Controls, ToolHelpShowsEverySettingOfTheTable) {
     const hosttest::ToolResult help = hosttest::runTool({"process", "--help"}, ".");
     ASSERT_EQ(help.exitCode, 0) << help.err;
@@ -45,10 +55,20 @@ TEST(Controls, ToolHelpShowsEverySettingOfTheTable) {
         ASSERT_LT(at + 1, text.size()) << "no line for " << head;
         const std::string unit = c.option.unit ? c.option.unit : c.unit;
         const double per = c.option.perUnit;
+        // A flag: the value it sets and the default; an option with a value:
+        // its range and default (the default "off" where it switches a
+        // toggle that is off by default).
         std::string expected = kit::nameOf(c.field) + ", " + kit::formatNumber(c.min * per) + " to " +
                                kit::formatNumber(c.max * per) + (unit.empty() ? "" : " " + unit);
+        std::string defaultText = "[" + kit::formatNumber(c.defaultValue * per) + "]";
+        if (c.option.flag) {
+            expected = kit::nameOf(c.field) + ": " + valueLabel(c, c.option.flagValue);
+            defaultText = "[" + valueLabel(c, c.defaultValue) + "]";
+        } else if (c.option.switches != kit::SettingsField::None) {
+            EXPECT_NE(text[at].find("|off"), std::string::npos) << text[at];
+            if (kit::defaultOf(c.option.switches) == 0.0) defaultText = "[off]";
+        }
         EXPECT_NE(text[at].find(expected), std::string::npos) << text[at] << "\nwants " << expected;
-        const std::string defaultText = "[" + kit::formatNumber(c.defaultValue * per) + "]";
         EXPECT_NE(text[at].find(defaultText), std::string::npos) << text[at] << "\nwants " << defaultText;
         EXPECT_NE(text[at + 1 + c.choices.size()].find(c.description), std::string::npos)
             << text[at + 1 + c.choices.size()] << "\nwants " << c.description;
