@@ -1,0 +1,218 @@
+// The controls: one row per setting, from which everything that presents or
+// checks a setting is made. The gatecomp tool builds its options and their
+// help from it, the host kit its validation ranges and the default settings,
+// the plugins their parameters (range, default, unit, scale) and the presets
+// their port values.
+//
+// The plugin controls come first, in the order of the plugins' parameters: a
+// plugin's parameter id is its row's index in this table. The rows after them
+// are settings that no plugin control sets: the sample rate comes from the
+// host (or the input file), and the curve size fixes the storage a plugin
+// allocates when it is created.
+//
+// C++20, part of the host kit (gatecomp_host_kit).
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace gatecomp::kit {
+
+// The settings one by one, for error reports and for hosts that build their
+// controls from the table.
+enum class SettingsField {
+    None,
+    SampleRate,
+    CompThreshold,
+    CompRatio,
+    CompKnee,
+    CompAttack,
+    CompRelease,
+    DetectorAttack,
+    DetectorRelease,
+    GateThreshold,
+    GateFloor,
+    GateOpen,
+    GateClose,
+    OutputGainSteps,
+    CurveSize,
+    CurveStorage,  // not a setting: the caller's curve storage is too small
+};
+
+// How a control's values are best laid out on a slider or knob.
+enum class Scale {
+    Linear,
+    Logarithmic,  // equal ratios take equal distances; the minimum is above 0
+};
+
+enum class ValueKind {
+    Real,
+    Integer,      // whole numbers only
+    Enumeration,  // whole numbers, each a named choice (Control::choices)
+};
+
+// One named value of an enumeration.
+struct Choice {
+    double value;
+    const char* label;
+};
+
+// The gatecomp option that sets a control. Most take the control's own unit;
+// one may take another (the output gain counts 6 dB steps, its option takes
+// dB), given as `perUnit` option units per control unit.
+struct ToolOption {
+    const char* name = nullptr;  // without the dashes; nullptr: no option
+    double perUnit = 1.0;
+    const char* unit = nullptr;  // nullptr: the control's unit
+};
+
+struct Control {
+    SettingsField field;
+    ToolOption option;
+    const char* symbol;  // plugin parameter symbol ("comp_ratio"); nullptr: not a plugin control
+    const char* label;   // "Compressor ratio": what a plugin host shows
+    const char* unit;    // "dB", "ms", "Hz", "" for none
+    double min;          // accepted range, both ends included
+    double max;
+    double defaultValue;
+    Scale scale;
+    ValueKind kind;
+    const char* description;  // one line on what the control does
+    std::span<const Choice> choices = {};  // Enumeration only
+};
+
+// The shortest time a time control accepts, 0.00001 ms: shorter than one
+// sample at every accepted sample rate, its retention coefficient is exactly
+// 0 in float (the target is reached at once), as for a time of 0. Times are
+// logarithmic, so they cannot start at 0; their upper end of 10 s keeps
+// every coefficient below 1 in float at every accepted sample rate.
+inline constexpr double kShortestMs = 0.00001;
+inline constexpr double kLongestMs = 10000.0;
+
+// clang-format off
+inline constexpr Control kControls[] = {
+    {SettingsField::CompThreshold, {"threshold"}, "comp_threshold", "Compressor threshold", "dB",
+     -120.0, 0.0, -18.0, Scale::Linear, ValueKind::Real,
+     "envelope level (dBFS) at the centre of the knee"},
+    {SettingsField::CompRatio, {"ratio"}, "comp_ratio", "Compressor ratio", "",
+     1.0, 100.0, 4.0, Scale::Logarithmic, ValueKind::Real,
+     "dB of input over the threshold per dB of output; 1 = no compression"},
+    {SettingsField::CompKnee, {"knee"}, "comp_knee", "Compressor knee", "dB",
+     0.0, 48.0, 6.0, Scale::Linear, ValueKind::Real,
+     "width of the soft knee; 0 = hard knee"},
+    {SettingsField::CompAttack, {"attack"}, "comp_attack", "Compressor attack", "ms",
+     kShortestMs, kLongestMs, 5.0, Scale::Logarithmic, ValueKind::Real,
+     "time of the compressor gain falling"},
+    {SettingsField::CompRelease, {"release"}, "comp_release", "Compressor release", "ms",
+     kShortestMs, kLongestMs, 120.0, Scale::Logarithmic, ValueKind::Real,
+     "time of the compressor gain rising"},
+    {SettingsField::DetectorAttack, {"detector-attack"}, "detector_attack", "Detector attack", "ms",
+     kShortestMs, kLongestMs, 0.5, Scale::Logarithmic, ValueKind::Real,
+     "time of the level detector rising"},
+    {SettingsField::DetectorRelease, {"detector-release"}, "detector_release", "Detector release", "ms",
+     kShortestMs, kLongestMs, 50.0, Scale::Logarithmic, ValueKind::Real,
+     "time of the level detector falling"},
+    {SettingsField::GateThreshold, {"gate-threshold"}, "gate_threshold", "Gate threshold", "dB",
+     -140.0, 0.0, -50.0, Scale::Linear, ValueKind::Real,
+     "envelope level (dBFS) below which the gate closes"},
+    {SettingsField::GateFloor, {"gate-floor"}, "gate_floor", "Gate floor", "dB",
+     -140.0, 0.0, -70.0, Scale::Linear, ValueKind::Real,
+     "gain of the closed gate"},
+    {SettingsField::GateOpen, {"gate-open"}, "gate_open", "Gate open time", "ms",
+     kShortestMs, kLongestMs, 1.0, Scale::Logarithmic, ValueKind::Real,
+     "time of the gate opening"},
+    {SettingsField::GateClose, {"gate-close"}, "gate_close", "Gate close time", "ms",
+     kShortestMs, kLongestMs, 60.0, Scale::Logarithmic, ValueKind::Real,
+     "time of the gate closing"},
+    // The library's power-of-two output multiplier is meaningful up to 30 doublings.
+    {SettingsField::OutputGainSteps, {"output-gain", 6.0, "dB"}, "output_gain", "Output gain (6 dB steps)", "",
+     0.0, 30.0, 0.0, Scale::Linear, ValueKind::Integer,
+     "each step doubles the output (+6.02 dB)"},
+    {SettingsField::CurveSize, {"curve-size"}, nullptr, "Curve size", "",
+     1.0, 65536.0, 1024.0, Scale::Linear, ValueKind::Integer,
+     "steps of the gain curve, which has one entry more"},
+    {SettingsField::SampleRate, {}, nullptr, "Sample rate", "Hz",
+     1000.0, 768000.0, 48000.0, Scale::Linear, ValueKind::Real,
+     "samples per second, set by the host or the input file"},
+};
+// clang-format on
+
+inline constexpr std::size_t kControlCount = std::size(kControls);
+
+// The row of a setting; nullptr for None and CurveStorage.
+constexpr const Control* findControl(SettingsField field) noexcept {
+    for (const Control& c : kControls) {
+        if (c.field == field) return &c;
+    }
+    return nullptr;
+}
+
+// The row of a setting that has one (a constant expression fails to compile
+// for a field without a row).
+constexpr const Control& controlOf(SettingsField field) noexcept { return *findControl(field); }
+
+constexpr double defaultOf(SettingsField field) noexcept { return controlOf(field).defaultValue; }
+
+// The number of plugin controls: the leading rows with a symbol.
+constexpr std::size_t countPluginControls() noexcept {
+    std::size_t n = 0;
+    while (n < kControlCount && kControls[n].symbol) ++n;
+    return n;
+}
+inline constexpr std::size_t kPluginControlCount = countPluginControls();
+
+// The table's rules, checked where it is compiled.
+namespace controls_check {
+constexpr bool whole(double v) { return v == static_cast<double>(static_cast<long long>(v)); }
+constexpr bool rowIsSound(const Control& c) {
+    if (!(c.min <= c.defaultValue && c.defaultValue <= c.max)) return false;
+    if (c.scale == Scale::Logarithmic && !(c.min > 0.0)) return false;
+    if (c.kind != ValueKind::Real && !(whole(c.min) && whole(c.max) && whole(c.defaultValue))) return false;
+    if ((c.kind == ValueKind::Enumeration) != !c.choices.empty()) return false;
+    for (const Choice& choice : c.choices) {
+        if (!whole(choice.value) || choice.value < c.min || choice.value > c.max) return false;
+    }
+    return c.label && c.unit && c.description && c.field != SettingsField::None &&
+           c.field != SettingsField::CurveStorage;
+}
+constexpr bool tableIsSound() {
+    for (std::size_t i = 0; i < kControlCount; ++i) {
+        if (!rowIsSound(kControls[i])) return false;
+        if (i >= kPluginControlCount && kControls[i].symbol) return false;  // plugin controls come first
+        for (std::size_t j = 0; j < i; ++j) {
+            if (kControls[j].field == kControls[i].field) return false;
+        }
+    }
+    return true;
+}
+}  // namespace controls_check
+static_assert(controls_check::tableIsSound(),
+              "every control's default lies in its range, logarithmic ranges start above 0, integer "
+              "ranges are whole, each setting has one row, and the plugin controls come first");
+
+// The table, and the plugin controls (its first kPluginControlCount rows).
+constexpr std::span<const Control> allControls() noexcept { return kControls; }
+constexpr std::span<const Control> pluginControls() noexcept {
+    return std::span<const Control>(kControls).first(kPluginControlCount);
+}
+
+// The plugin control of a symbol or the setting of a tool option name;
+// nullptr when there is none.
+const Control* findControlBySymbol(std::string_view symbol) noexcept;
+const Control* findControlByOption(std::string_view option) noexcept;
+// The index of a setting's row (kControlCount for none).
+std::size_t indexOf(SettingsField field) noexcept;
+
+// A value limited to the control's range, rounded to a whole number for the
+// integer kinds. NaN gives the minimum: callers that ignore NaN test first.
+double clampToRange(const Control& control, double value) noexcept;
+
+// A number as the tool's help and the plugin descriptions write it: the
+// shortest decimal that reads back as the same double, never in exponent
+// form ("0.00001", "768000", "-18").
+std::string formatNumber(double value);
+
+}  // namespace gatecomp::kit
