@@ -11,7 +11,7 @@ set -eu
 bundle=$(realpath "$1")
 probe=$(realpath "$2")
 work=$3
-here=$(cd "$(dirname "$0")" && pwd)
+here=$(cd "$(dirname "$0")/../../../plugins/editor/tests" && pwd)
 mkdir -p "$work"
 work=$(realpath "$work")
 
@@ -26,6 +26,7 @@ fi
 
 . "$here/display_session.sh"
 . "$here/screenshot_checks.sh"
+. "$here/curve_points.sh"
 trap stop_session EXIT
 LV2_PATH=$(dirname "$bundle")
 export LV2_PATH
@@ -36,24 +37,6 @@ fail() { echo "FAIL $plugin: $*"; failed=1; }
 start_display "$work"
 start_jack "$work"
 session_start jack_metro -n tone -b 100 -f 440 -A 0.5 -D 590 -a 1 -d 1 > "$work/metro.log" 2>&1
-
-# The curve for the compressor threshold T (the other settings at their
-# defaults: ratio 4:1, knee 6 dB, gate at -50 dB): input levels and the
-# output levels they get.
-curve_points() {  # threshold
-    awk -v t="$1" 'BEGIN { n = split("-44 -36 -28 -2 0", x, " ");
-        for (i = 1; i <= n; i++) { o = x[i]; if (2 * (x[i] - t) > 6) o = t + (x[i] - t) / 4;
-            else if (2 * (x[i] - t) >= -6) o = x[i] - 0.75 * (x[i] - t + 3) ^ 2 / 12; print x[i], o } }'
-}
-
-check_curve() {  # png threshold label
-    image_varied "$1" || fail "$3: the screenshot is blank"
-    curve_points "$2" > "$work/points.txt"
-    while read -r in out; do
-        set -- "$1" "$2" "$3" $("$probe" "$width" "$height" plot "$in" "$out")
-        has_colour "$1" "$4" "$5" "$curve" || fail "$3: no curve at input $in dB, output $out dB (pixel $4,$5)"
-    done < "$work/points.txt"
-}
 
 # A meter of the plugin as the host prints it: the median of the last
 # readings, after the tone has had time to settle.
@@ -91,7 +74,7 @@ for plugin in mono stereo; do
     import -window "$window" "$work/$plugin-1-opened.png"
     [ "$(image_size "$work/$plugin-1-opened.png")" = "760 460" ] ||
         fail "the editor is $(image_size "$work/$plugin-1-opened.png"), not 760 x 460"
-    check_curve "$work/$plugin-1-opened.png" -18 "opened"
+    check_curve "$work/$plugin-1-opened.png" -18 "opened" "$probe" "$width" "$height"
     check_gain -18 opened
 
     # Drag the threshold slider from -18 dB to -40 dB.
@@ -101,7 +84,7 @@ for plugin in mono stereo; do
     sleep 0.5
     import -window "$window" "$work/$plugin-2-dragged.png"
     check_gain -40 "dragged to -40 dB"
-    check_curve "$work/$plugin-2-dragged.png" -40 "dragged"
+    check_curve "$work/$plugin-2-dragged.png" -40 "dragged" "$probe" "$width" "$height"
     set -- $("$probe" "$width" "$height" plot -28 -28)
     ! has_colour "$work/$plugin-2-dragged.png" "$1" "$2" "$curve" || fail "dragged: the curve did not move"
 
@@ -113,7 +96,7 @@ for plugin in mono stereo; do
     sleep 0.5
     import -window "$window" "$work/$plugin-3-typed.png"
     check_gain -24 "typed -24 dB"
-    check_curve "$work/$plugin-3-typed.png" -24 "typed"
+    check_curve "$work/$plugin-3-typed.png" -24 "typed" "$probe" "$width" "$height"
 
     # Double-click the slider: back to the default.
     set -- $("$probe" "$width" "$height" slider comp_threshold -60)
@@ -121,7 +104,7 @@ for plugin in mono stereo; do
     sleep 0.5
     import -window "$window" "$work/$plugin-4-reset.png"
     check_gain -18 "double-clicked"
-    check_curve "$work/$plugin-4-reset.png" -18 "reset"
+    check_curve "$work/$plugin-4-reset.png" -18 "reset" "$probe" "$width" "$height"
 
     stop_pid "$jalv_pid"
     [ $failed -eq 0 ] && echo "$plugin: the editor opens, shows the curve, and drags, types and resets the threshold"
