@@ -58,9 +58,9 @@ void EditorModel::setMeters(float inputDb, float envelopeDb, float gainDb) noexc
 }
 
 bool EditorModel::tick(double seconds) noexcept {
-    if (lastTick_ >= 0.0 && seconds - lastTick_ < MeterHistory::kFrameSeconds) return false;
+    if (lastTick_ >= 0.0 && seconds - lastTick_ + 1e-9 < MeterHistory::kFrameSeconds) return false;
     // After a pause, the missed frames repeat the latest reading.
-    int frames = lastTick_ < 0.0 ? 1 : static_cast<int>((seconds - lastTick_) / MeterHistory::kFrameSeconds);
+    int frames = lastTick_ < 0.0 ? 1 : static_cast<int>((seconds - lastTick_) / MeterHistory::kFrameSeconds + 1e-6);
     frames = std::clamp(frames, 1, static_cast<int>(MeterHistory::kCapacity));
     for (int i = 0; i < frames; ++i) history_.push(latest_);
     lastTick_ = lastTick_ < 0.0 ? seconds : lastTick_ + frames * MeterHistory::kFrameSeconds;
