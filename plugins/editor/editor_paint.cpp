@@ -229,10 +229,10 @@ void Editor::paintHistory(cairo_t* cr) const {
         cairo_stroke(cr);
     }
     cairo_restore(cr);
-    text(cr, r.x + 6, r.y + 12, "last 6 s:", 9, kDimText);
-    text(cr, r.x + 56, r.y + 12, "input", 9, kInput);
-    text(cr, r.x + 90, r.y + 12, "output", 9, kOutput);
-    text(cr, r.x + 130, r.y + 12, "gain", 9, kReduction);
+    text(cr, r.x + 6, r.y + r.h - 6, "last 6 s:", 9, kDimText);
+    text(cr, r.x + 56, r.y + r.h - 6, "input", 9, kInput);
+    text(cr, r.x + 90, r.y + r.h - 6, "output", 9, kOutput);
+    text(cr, r.x + 130, r.y + r.h - 6, "gain", 9, kReduction);
 }
 
 void Editor::paintControls(cairo_t* cr) const {

@@ -5,11 +5,14 @@
 // timers. It prints the processing time per block with the editor shown and
 // with it closed.
 //
-//   clap_gui_host PLUGIN.clap [--cycles N] [--hold-ms MS] [--last-hold-ms MS] [--scale S]
+//   clap_gui_host PLUGIN.clap [--cycles N] [--hold-ms MS] [--last-hold-ms MS] [--scale S] [--pluck]
+// --pluck: the tone is struck every 1.5 s and dies away (the gate opens and
+// closes), instead of a steady tone at -6 dBFS.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <clap/entry.h>
 #include <clap/events.h>
+#include <clap/ext/audio-ports.h>
 #include <clap/ext/gui.h>
 #include <clap/ext/timer-support.h>
 #include <clap/host.h>
@@ -41,6 +44,7 @@ struct Options {
     int holdMs = 40;
     int lastHoldMs = 0;
     double scale = 1.0;
+    bool pluck = false;
 };
 
 Options parse(int argc, char** argv) {
@@ -55,6 +59,7 @@ Options parse(int argc, char** argv) {
         else if (a == "--hold-ms") o.holdMs = std::atoi(next());
         else if (a == "--last-hold-ms") o.lastHoldMs = std::atoi(next());
         else if (a == "--scale") o.scale = std::atof(next());
+        else if (a == "--pluck") o.pluck = true;
         else if (o.plugin.empty()) o.plugin = a;
         else throw std::runtime_error("unknown argument " + a);
     }
@@ -110,6 +115,8 @@ bool dropEvent(const clap_output_events_t*, const clap_event_header_t*) { return
 // `running`; the time of the blocks run while `shown` is added up apart.
 struct AudioThread {
     const clap_plugin_t* plugin;
+    bool pluck;
+    std::uint32_t channels;
     std::atomic<bool> running{true};
     std::atomic<bool> shown{false};
     double seconds[2] = {0, 0};
@@ -120,7 +127,7 @@ struct AudioThread {
         std::vector<float> in(kFrames * 2), out(kFrames * 2);
         float* inCh[2] = {in.data(), in.data() + kFrames};
         float* outCh[2] = {out.data(), out.data() + kFrames};
-        clap_audio_buffer_t inBuf{inCh, nullptr, 2, 0, 0}, outBuf{outCh, nullptr, 2, 0, 0};
+        clap_audio_buffer_t inBuf{inCh, nullptr, channels, 0, 0}, outBuf{outCh, nullptr, channels, 0, 0};
         const clap_input_events_t inEvents{nullptr, noEvents, noEvent};
         const clap_output_events_t outEvents{nullptr, dropEvent};
         clap_process_t p{};
@@ -134,16 +141,21 @@ struct AudioThread {
         p.out_events = &outEvents;
         plugin->start_processing(plugin);
         long frame = 0;
+        // Blocks at the pace of real time, as a sound card would ask for them.
+        auto due = Clock::now();
         while (running.load()) {
             for (std::uint32_t i = 0; i < kFrames; ++i, ++frame) {
-                in[i] = in[kFrames + i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 440.0 * frame / 48000.0));
+                const double t = frame / 48000.0;
+                const double level = pluck ? 0.7 * std::exp(-std::fmod(t, 1.5) / 0.25) : 0.5;
+                in[i] = in[kFrames + i] = static_cast<float>(level * std::sin(2 * M_PI * 110.0 * t));
             }
             const bool s = shown.load();
             const auto t0 = Clock::now();
             plugin->process(plugin, &p);
             seconds[s] += std::chrono::duration<double>(Clock::now() - t0).count();
             ++blocks[s];
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            due += std::chrono::microseconds(kFrames * 1000000 / 48000);
+            std::this_thread::sleep_until(due);
         }
         plugin->stop_processing(plugin);
     }
@@ -192,7 +204,11 @@ int main(int argc, char** argv) try {
 
     Display* display = XOpenDisplay(nullptr);
     if (!display) throw std::runtime_error("no display");
-    AudioThread audio{plugin};
+    const auto* ports = static_cast<const clap_plugin_audio_ports_t*>(plugin->get_extension(plugin, CLAP_EXT_AUDIO_PORTS));
+    clap_audio_port_info_t port{};
+    if (!ports || !ports->get(plugin, 0, true, &port) || port.channel_count < 1 || port.channel_count > 2)
+        throw std::runtime_error("no mono or stereo input port");
+    AudioThread audio{plugin, o.pluck, port.channel_count};
     std::thread audioThread([&] { audio.run(); });
 
     for (int cycle = 0; cycle < o.cycles; ++cycle) {
