@@ -14,6 +14,9 @@
 #define DISTRHO_UI_USER_RESIZABLE 1
 #define DISTRHO_UI_DEFAULT_WIDTH 760
 #define DISTRHO_UI_DEFAULT_HEIGHT 460
+// Editor and processing in one process: the VST3 plugin keeps one component
+// and its parameter ids stay those of the plugin without the editor.
+#define DISTRHO_PLUGIN_WANT_DIRECT_ACCESS 1
 #else
 #define DISTRHO_PLUGIN_HAS_UI 0
 #endif

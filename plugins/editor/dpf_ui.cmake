@@ -47,13 +47,26 @@ if(GATECOMP_PLUGIN_EDITOR AND GATECOMP_BUILD_TESTS)
   target_compile_options(gatecomp_clap_gui_host PRIVATE -Wall -Wextra -Werror -fsanitize=address,undefined
                                                         -fno-omit-frame-pointer)
   target_link_options(gatecomp_clap_gui_host PRIVATE -fsanitize=address,undefined)
+  # The same host with the real-time call watch (which defines the allocator
+  # itself, so it goes without the sanitizers): no call of process() may
+  # allocate, wait or enter the kernel while the editor is open and used.
+  set(watch ${CMAKE_SOURCE_DIR}/realtime/watch)
+  add_executable(gatecomp_clap_gui_watch ${CMAKE_CURRENT_LIST_DIR}/tests/clap_gui_host.cpp
+    ${CMAKE_SOURCE_DIR}/host/kit/shared_library_posix.cpp
+    ${watch}/call_watch.c ${watch}/call_watch_new.cpp ${watch}/watch_report.cpp)
+  target_include_directories(gatecomp_clap_gui_watch PRIVATE ${watch})
+  target_include_directories(gatecomp_clap_gui_watch SYSTEM PRIVATE ${GATECOMP_DPF_DIR}/distrho/src)
+  target_compile_definitions(gatecomp_clap_gui_watch PRIVATE GATECOMP_CALL_WATCH)
+  target_link_libraries(gatecomp_clap_gui_watch PRIVATE PkgConfig::GATECOMP_DGL_DEPS ${CMAKE_DL_LIBS} pthread)
+  target_compile_options(gatecomp_clap_gui_watch PRIVATE -O2 -Wall -Wextra -Werror)
+  set_target_properties(gatecomp_clap_gui_watch PROPERTIES ENABLE_EXPORTS ON)
   find_program(GATECOMP_EDITOR_TEST_XVFB Xvfb)
   find_program(GATECOMP_EDITOR_TEST_IMPORT import)
   if(GATECOMP_EDITOR_TEST_XVFB AND GATECOMP_EDITOR_TEST_IMPORT)
     add_test(NAME plugins.clap_editor
       COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/clap_editor.sh $<TARGET_FILE:gatecomp_clap_gui_host>
               ${CMAKE_CURRENT_BINARY_DIR}/bundles/clap/gatecomp $<TARGET_FILE:gatecomp_editor_probe>
-              ${CMAKE_CURRENT_BINARY_DIR}/clap_editor)
+              ${CMAKE_CURRENT_BINARY_DIR}/clap_editor $<TARGET_FILE:gatecomp_clap_gui_watch>)
     set_tests_properties(plugins.clap_editor PROPERTIES TIMEOUT 300)
   endif()
 endif()

@@ -108,6 +108,7 @@ bool Editor::motion(double x, double y, bool shift) {
     const double travel = ((dx - dragStartX_) - (dy - dragStartY_)) / layout_.slider(dragging_).w;
     const double position = dragStartPosition_ + travel * (shift ? 0.1 : 1.0);
     if (model_.setValue(dragging_, valueAt(model_.control(dragging_), position))) {
+        lastClicked_ = kControlCount;  // a click that dragged is no half of a double-click
         listener_.changeControl(dragging_, model_.value(dragging_));
         model_.setPreset(-1);
         return true;

@@ -3,13 +3,17 @@
 # (built with the sanitizers) opens, shows and closes the editor of the mono
 # and the stereo plugin fifty times while the plugin processes a tone, then
 # opens it once more for a screenshot (a test artefact in WORKDIR) that must
-# show the transfer curve of the default settings.
-# usage: clap_editor.sh CLAP_GUI_HOST CLAP_DIR PROBE WORKDIR
+# show the transfer curve of the default settings. Then the host built with
+# the real-time call watch opens it while xdotool drags the threshold: the
+# plugin takes the new threshold, and no call of process() allocates, waits
+# or enters the kernel.
+# usage: clap_editor.sh CLAP_GUI_HOST CLAP_DIR PROBE WORKDIR WATCHING_HOST
 set -eu
 host=$(realpath "$1")
 clap_dir=$(realpath "$2")
 probe=$(realpath "$3")
 work=$4
+watch_host=$(realpath "$5")
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work"
 work=$(realpath "$work")
@@ -50,5 +54,31 @@ for plugin in mono stereo; do
         fail "no editor window"
     fi
     wait "$host_pid" || { cat "$work/$plugin-shot.log"; fail "the host failed"; }
+
+    session_start "$watch_host" "$clap_dir/gatecomp-$plugin.clap" --cycles 1 --last-hold-ms 5000 \
+        > "$work/$plugin-watch.log" 2>&1
+    host_pid=$!
+    if window=$(wait_window "gatecomp clap host" 20); then
+        sleep 1
+        for target in -40 -30 -50 -36; do
+            set -- $("$probe" 760 460 slider comp_threshold "${last:--18}") $("$probe" 760 460 slider comp_threshold "$target")
+            xdotool mousemove --window "$window" "$1" "$2" mousedown 1 mousemove --window "$window" $(( ($1 + $3) / 2 )) "$2" \
+                mousemove --window "$window" "$3" "$4" mouseup 1
+            last=$target
+            sleep 0.3
+        done
+        unset last
+    else
+        fail "no editor window for the watched run"
+    fi
+    if wait "$host_pid" && grep -q 'no call allocated' "$work/$plugin-watch.log"; then
+        grep '^process() with' "$work/$plugin-watch.log"
+    else
+        cat "$work/$plugin-watch.log"
+        fail "process() with the editor open and used made calls it must not make"
+    fi
+    t=$(sed -n 's/^comp_threshold \([-0-9.]*\)$/\1/p' "$work/$plugin-watch.log")
+    awk -v t="$t" 'BEGIN { exit !(t != "" && t < -35.5 && t > -36.5) }' ||
+        fail "after the drags the plugin's threshold is ${t:-not shown}, not -36"
 done
 exit $failed

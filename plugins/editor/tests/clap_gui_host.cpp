@@ -7,13 +7,19 @@
 //
 //   clap_gui_host PLUGIN.clap [--cycles N] [--hold-ms MS] [--last-hold-ms MS] [--scale S] [--pluck]
 // --pluck: the tone is struck every 1.5 s and dies away (the gate opens and
-// closes), instead of a steady tone at -6 dBFS.
+// closes), instead of a steady tone at -6 dBFS. At the end it prints the
+// value of every parameter ("comp_threshold -18").
+//
+// Built with GATECOMP_CALL_WATCH (and the real-time call watch), it counts
+// the calls every process() makes that allocate, wait or enter the kernel,
+// and fails when there was one.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <clap/entry.h>
 #include <clap/events.h>
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/gui.h>
+#include <clap/ext/params.h>
 #include <clap/ext/timer-support.h>
 #include <clap/host.h>
 #include <clap/plugin-factory.h>
@@ -32,6 +38,10 @@
 #include <vector>
 
 #include "../../../host/kit/shared_library.h"
+#ifdef GATECOMP_CALL_WATCH
+#include "call_watch.h"
+#include "watch_report.h"
+#endif
 
 namespace {
 
@@ -151,7 +161,13 @@ struct AudioThread {
             }
             const bool s = shown.load();
             const auto t0 = Clock::now();
+#ifdef GATECOMP_CALL_WATCH
+            call_watch_begin();
+#endif
             plugin->process(plugin, &p);
+#ifdef GATECOMP_CALL_WATCH
+            call_watch_end();
+#endif
             seconds[s] += std::chrono::duration<double>(Clock::now() - t0).count();
             ++blocks[s];
             due += std::chrono::microseconds(kFrames * 1000000 / 48000);
@@ -238,6 +254,14 @@ int main(int argc, char** argv) try {
     audio.running = false;
     audioThread.join();
     XCloseDisplay(display);
+    if (const auto* params = static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS))) {
+        for (std::uint32_t i = 0; i < params->count(plugin); ++i) {
+            clap_param_info_t info{};
+            double value = 0;
+            if (params->get_info(plugin, i, &info) && params->get_value(plugin, info.id, &value))
+                std::printf("%s %g\n", info.module, value);
+        }
+    }
     plugin->deactivate(plugin);
     plugin->destroy(plugin);
     entry->deinit();
@@ -246,6 +270,10 @@ int main(int argc, char** argv) try {
     std::printf("%d editor cycles\n", o.cycles);
     std::printf("process per 256-frame block: %.2f us with the editor shown (%ld blocks), %.2f us without (%ld blocks)\n",
                 perBlock(1), audio.blocks[1], perBlock(0), audio.blocks[0]);
+#ifdef GATECOMP_CALL_WATCH
+    if (!gatecomp::realtime::reportClean("process() with the editor open")) return 1;
+    std::printf("process() with the editor open: no call allocated, waited or entered the kernel\n");
+#endif
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "clap_gui_host: %s\n", e.what());

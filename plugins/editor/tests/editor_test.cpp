@@ -125,6 +125,15 @@ TEST(EditorInput, DragFineDragDoubleClickAndTyping) {
     e.release(x, y);
     EXPECT_NEAR(e.model().value(t), before + 6, 0.5);
 
+    // A drag begun just after another is no double-click.
+    e.press(x, y, false, 25.0);
+    e.motion(x + 30, y, false);
+    e.release(x + 30, y);
+    const double dragged = e.model().value(t);
+    e.press(x + 30, y, false, 25.1);
+    e.release(x + 30, y);
+    EXPECT_EQ(e.model().value(t), dragged);
+
     // A double-click gives the default.
     e.press(x, y, false, 30.0);
     e.release(x, y);
