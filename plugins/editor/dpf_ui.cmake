@@ -50,6 +50,9 @@ if(GATECOMP_PLUGIN_EDITOR AND GATECOMP_BUILD_TESTS)
   # The same host with the real-time call watch (which defines the allocator
   # itself, so it goes without the sanitizers): no call of process() may
   # allocate, wait or enter the kernel while the editor is open and used.
+  # (Not in a sanitizer build, whose runtime defines the allocator too.)
+  set(watched)
+  if(NOT GATECOMP_SANITIZE)
   set(watch ${CMAKE_SOURCE_DIR}/realtime/watch)
   add_executable(gatecomp_clap_gui_watch ${CMAKE_CURRENT_LIST_DIR}/tests/clap_gui_host.cpp
     ${CMAKE_SOURCE_DIR}/host/kit/shared_library_posix.cpp
@@ -60,13 +63,15 @@ if(GATECOMP_PLUGIN_EDITOR AND GATECOMP_BUILD_TESTS)
   target_link_libraries(gatecomp_clap_gui_watch PRIVATE PkgConfig::GATECOMP_DGL_DEPS ${CMAKE_DL_LIBS} pthread)
   target_compile_options(gatecomp_clap_gui_watch PRIVATE -O2 -Wall -Wextra -Werror)
   set_target_properties(gatecomp_clap_gui_watch PROPERTIES ENABLE_EXPORTS ON)
+  set(watched $<TARGET_FILE:gatecomp_clap_gui_watch>)
+  endif()
   find_program(GATECOMP_EDITOR_TEST_XVFB Xvfb)
   find_program(GATECOMP_EDITOR_TEST_IMPORT import)
   if(GATECOMP_EDITOR_TEST_XVFB AND GATECOMP_EDITOR_TEST_IMPORT)
     add_test(NAME plugins.clap_editor
       COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/clap_editor.sh $<TARGET_FILE:gatecomp_clap_gui_host>
               ${CMAKE_CURRENT_BINARY_DIR}/bundles/clap/gatecomp $<TARGET_FILE:gatecomp_editor_probe>
-              ${CMAKE_CURRENT_BINARY_DIR}/clap_editor $<TARGET_FILE:gatecomp_clap_gui_watch>)
+              ${CMAKE_CURRENT_BINARY_DIR}/clap_editor ${watched})
     set_tests_properties(plugins.clap_editor PROPERTIES TIMEOUT 300)
   endif()
 endif()

@@ -7,13 +7,13 @@
 # the real-time call watch opens it while xdotool drags the threshold: the
 # plugin takes the new threshold, and no call of process() allocates, waits
 # or enters the kernel.
-# usage: clap_editor.sh CLAP_GUI_HOST CLAP_DIR PROBE WORKDIR WATCHING_HOST
+# usage: clap_editor.sh CLAP_GUI_HOST CLAP_DIR PROBE WORKDIR [WATCHING_HOST]
 set -eu
 host=$(realpath "$1")
 clap_dir=$(realpath "$2")
 probe=$(realpath "$3")
 work=$4
-watch_host=$(realpath "$5")
+watch_host=${5:+$(realpath "$5")}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work"
 work=$(realpath "$work")
@@ -55,6 +55,7 @@ for plugin in mono stereo; do
     fi
     wait "$host_pid" || { cat "$work/$plugin-shot.log"; fail "the host failed"; }
 
+    [ -n "$watch_host" ] || continue
     session_start "$watch_host" "$clap_dir/gatecomp-$plugin.clap" --cycles 1 --last-hold-ms 5000 \
         > "$work/$plugin-watch.log" 2>&1
     host_pid=$!
