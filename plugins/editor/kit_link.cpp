@@ -2,17 +2,26 @@
 
 #include <cmath>
 
-#include "../../lv2/controls.h"
 #include "gatecomp/host_kit.h"
 #include "gatecomp/presets.h"
+
+// The kit reads and sets a setting by its field where it has setValue (the
+// kit over the control table); until then the LV2 port list gives each
+// control's field and the settings are set here.
+#if __has_include("../../lv2/controls.h")
+#include "../../lv2/controls.h"
+#define GATECOMP_EDITOR_OWN_SETTER 1
+#endif
 
 namespace gatecomp::editor {
 
 namespace {
 
 namespace kit = gatecomp::kit;
-using gatecomp::lv2::kControlCount;
-using gatecomp::lv2::kControlPorts;
+
+#ifdef GATECOMP_EDITOR_OWN_SETTER
+constexpr std::size_t kCount = gatecomp::lv2::kControlCount;
+kit::SettingsField fieldOf(std::size_t i) { return gatecomp::lv2::kControlPorts[i].field; }
 
 void setField(kit::Settings& s, kit::SettingsField field, double v) {
     using F = kit::SettingsField;
@@ -32,10 +41,15 @@ void setField(kit::Settings& s, kit::SettingsField field, double v) {
         default: break;
     }
 }
+#else
+constexpr std::size_t kCount = kit::kPluginControlCount;
+kit::SettingsField fieldOf(std::size_t i) { return kit::pluginControls()[i].field; }
+void setField(kit::Settings& s, kit::SettingsField field, double v) { kit::setValue(s, field, v); }
+#endif
 
 kit::Settings settingsOf(std::span<const double> values) {
     kit::Settings s;
-    for (std::size_t i = 0; i < kControlCount && i < values.size(); ++i) setField(s, kControlPorts[i].field, values[i]);
+    for (std::size_t i = 0; i < kCount && i < values.size(); ++i) setField(s, fieldOf(i), values[i]);
     return s;
 }
 
@@ -56,7 +70,7 @@ std::string presetLabel(std::size_t index) { return std::string(kit::allPresets(
 
 void presetValues(std::size_t index, std::span<double> values) noexcept {
     const kit::Settings& s = kit::allPresets()[index].settings;
-    for (std::size_t i = 0; i < kControlCount && i < values.size(); ++i) values[i] = kit::valueOf(s, kControlPorts[i].field);
+    for (std::size_t i = 0; i < kCount && i < values.size(); ++i) values[i] = kit::valueOf(s, fieldOf(i));
 }
 
 }  // namespace gatecomp::editor
