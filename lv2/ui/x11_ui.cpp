@@ -37,11 +37,11 @@ public:
     X11Ui(bool pair, LV2UI_Write_Function write, LV2UI_Controller controller)
         : audioPorts_(pair ? 4 : 2), write_(write), controller_(controller), editor_(*this) {}
 
+    // Closing our connection destroys our window with it, also when the
+    // host has already destroyed the parent (and so our window): destroying
+    // it by hand would then be an X error, fatal to the host.
     ~X11Ui() override {
-        if (display_) {
-            if (window_) XDestroyWindow(display_, window_);
-            XCloseDisplay(display_);
-        }
+        if (display_) XCloseDisplay(display_);
     }
 
     bool open(Window parent, double scale, const LV2UI_Resize* resize) {
