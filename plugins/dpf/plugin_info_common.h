@@ -5,7 +5,21 @@
 
 #define DISTRHO_PLUGIN_BRAND "gatecomp"
 #define DISTRHO_PLUGIN_HOMEPAGE "urn:gatecomp"
+// The editor (plugins/editor), where the build has a display library: a
+// cairo UI of DISTRHO_UI_DEFAULT_WIDTH x HEIGHT (the editor's design size)
+// that the user may resize.
+#ifdef GATECOMP_PLUGIN_EDITOR
+#define DISTRHO_PLUGIN_HAS_UI 1
+#define DISTRHO_UI_USE_CAIRO 1
+#define DISTRHO_UI_USER_RESIZABLE 1
+#define DISTRHO_UI_DEFAULT_WIDTH 760
+#define DISTRHO_UI_DEFAULT_HEIGHT 460
+// Editor and processing in one process: the VST3 plugin keeps one component
+// and its parameter ids stay those of the plugin without the editor.
+#define DISTRHO_PLUGIN_WANT_DIRECT_ACCESS 1
+#else
 #define DISTRHO_PLUGIN_HAS_UI 0
+#endif
 #define DISTRHO_PLUGIN_IS_RT_SAFE 1
 #define DISTRHO_PLUGIN_IS_SYNTH 0
 #define DISTRHO_PLUGIN_WANT_LATENCY 0
