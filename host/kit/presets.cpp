@@ -41,12 +41,14 @@ constexpr Preset kPresets[] = {
 constexpr bool exactInFloat(double value) { return static_cast<double>(static_cast<float>(value)) == value; }
 
 // Plugin controls are floats: a preset's values must survive the trip through
-// one, and lie in their controls' ranges so that no host limits them.
+// one, and lie in their controls' ranges so that no host limits them. A
+// control's minimum survives it as well: the float nearest it is limited
+// back to it.
 constexpr bool presetsFitThePluginControls() {
     for (const Preset& p : kPresets) {
-        for (const Control& c : pluginControls()) {
-            const double v = detail::read(p.settings, c.field);
-            if (!exactInFloat(v) || v < c.min || v > c.max) return false;
+        for (const Control& c : allPluginControls()) {
+            const double v = detail::readRich(p.settings, c.field);
+            if (!(exactInFloat(v) || v == c.min) || v < c.min || v > c.max) return false;
         }
     }
     return true;
