@@ -21,12 +21,14 @@ float meterDb(double linear) noexcept { return static_cast<float>(std::fmax(line
 
 constexpr MeterLevels kClearedMeters{static_cast<float>(kMeterFloorDb), static_cast<float>(kMeterFloorDb), 0.0f};
 
-// The richer chain, where it runs the arithmetic of the loaded build.
-std::unique_ptr<RichProcessor> richerChainFor(const std::optional<Deliverable>& deliverable) {
-    if (!deliverable || !deliverable->build()) return nullptr;
+// The richer chain, where it runs the arithmetic of the loaded or
+// compiled-in build.
+std::unique_ptr<RichProcessor> richerChainFor(const std::optional<Deliverable>& deliverable,
+                                              const EntryPoints& compiledIn) {
+    const BuildInfo* loaded = deliverable ? deliverable->build() : compiledIn.build;
+    if (!loaded) return nullptr;
     const CpuFeatures cpu = detectCpu();
     const BuildInfo* rich = richBuild(cpu);
-    const BuildInfo* loaded = deliverable->build();
     if (!rich || rich->line != loaded->line || rich->target != loaded->target) return nullptr;
     return std::make_unique<RichProcessor>(RichSettings{}, cpu);
 }
@@ -58,7 +60,7 @@ PluginProcessor::PluginProcessor(Channels channels, std::optional<Deliverable> d
     : channels_(channels),
       deliverable_(std::move(deliverable)),
       entries_(deliverable_ ? EntryPoints{deliverable_->mono(), deliverable_->stereo()} : entries),
-      rich_(richerChainFor(deliverable_)),
+      rich_(richerChainFor(deliverable_, entries)),
       curve_(curveEntries(settings_)),
       scratch_(3 * kScratchFrames, 0.0f) {
     curvePointer_ = curve_.data();

@@ -13,6 +13,16 @@ namespace {
 // coefficient as before (gateOpenTimeFromTimeConstant and
 // gateCloseTimeFromTimeConstant of the 1.0 value, to a float that keeps the
 // coefficient at 44.1, 48, 88.2 and 96 kHz): the presets sound as they did.
+// A preset's settings: the library's, then those of the richer chain that
+// differ from their defaults.
+template <class Extras>
+constexpr RichSettings withExtras(const Settings& library, Extras extras) {
+    RichSettings s;
+    static_cast<Settings&>(s) = library;
+    extras(s);
+    return s;
+}
+
 // clang-format off
 constexpr Preset kPresets[] = {
     {"tight-gate", "Tight high-gain gate",
@@ -35,6 +45,20 @@ constexpr Preset kPresets[] = {
      {{.compThresholdDb = -30.0, .compRatio = 2.0, .compKneeDb = 24.0, .compAttackMs = 50.0, .compReleaseMs = 1000.0,
       .detectorAttackMs = 10.0, .detectorReleaseMs = 300.0,
       .gateThresholdDb = -80.0, .gateFloorDb = -90.0, .gateOpenMs = 11.093414306640625, .gateCloseMs = 6232.0}}},
+    // The gate opens on the pick, not on the low string ringing under a palm
+    // mute or on hum: the detector hears the key above 150 Hz; 6 dB of
+    // hysteresis and a short hold keep it from chattering between chugs.
+    {"rhythm-gate", "High-gain rhythm gate",
+     "High-gain rhythm with palm mutes: a key high-pass, hysteresis and a short hold; shuts fast between chugs.",
+     withExtras({.compThresholdDb = -14.0, .compRatio = 3.0, .compKneeDb = 6.0, .compAttackMs = 4.0,
+                 .compReleaseMs = 80.0, .detectorAttackMs = 0.25, .detectorReleaseMs = 10.0,
+                 .gateThresholdDb = -42.0, .gateFloorDb = -90.0, .gateOpenMs = 0.5, .gateCloseMs = 40.0},
+                [](RichSettings& s) {
+                    s.gateHysteresisDb = 6.0;
+                    s.gateHoldMs = 15.0;
+                    s.keyHighPassOn = true;
+                    s.keyHighPassHz = 150.0;
+                })},
 };
 // clang-format on
 

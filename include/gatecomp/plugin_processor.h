@@ -82,6 +82,9 @@ inline constexpr std::size_t kMeterCount = std::size(kMeters);
 struct EntryPoints {
     GateCompProcessFn mono;    // as GuitarGateCompMproc
     GateCompProcessFn stereo;  // as GuitarGateCompSproc
+    // The build they are compiled from, where it is one of the table's (the
+    // richer chain runs where it is the one the kit's richer chain runs).
+    const BuildInfo* build = nullptr;
 };
 
 class PluginProcessor {
