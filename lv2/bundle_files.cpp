@@ -29,7 +29,7 @@ bool write(const std::string& path, const std::string& text) {
 int main(int argc, char** argv) {
     namespace lv2 = gatecomp::lv2;
     if (argc == 2 && std::string(argv[1]) == "--symbols") {
-        for (const gatecomp::kit::Control& c : gatecomp::kit::pluginControls()) std::cout << c.symbol << "\n";
+        for (const gatecomp::kit::Control& c : gatecomp::kit::allPluginControls()) std::cout << c.symbol << "\n";
         return 0;
     }
     if (argc != 5) {

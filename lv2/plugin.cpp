@@ -1,7 +1,8 @@
 // Two LV2 plugins over the host kit's plugin processor: one channel, and a
 // linked stereo pair. This file only speaks LV2: it connects the ports,
-// passes the control ports' values to the processor before each block, and
-// writes the processor's meters to the meter ports after it. The processor
+// passes the control ports' values to the processor before each block, the
+// side-chain inputs with the audio, and writes the processor's meters to the
+// meter ports after it. The processor
 // loads the deliverable suited to this processor from the bundle and keeps
 // run() free of allocation, locks and system calls.
 #include <lv2/core/lv2.h>
@@ -23,9 +24,12 @@ struct Instance {
     std::uint32_t audioPorts;
     std::array<const float*, 2> in{};
     std::array<float*, 2> out{};
-    std::array<const float*, lv2::kControlPorts> control{};
+    std::array<const float*, 2> key{};  // the side-chain inputs; null: not connected
+    // Every plugin control, in the control table's order (the library's,
+    // then the richer chain's).
+    std::array<const float*, lv2::kControlPorts + lv2::kRichControlPorts> control{};
     std::array<float*, lv2::kMeterPorts> meter{};
-    std::array<float, lv2::kControlPorts> passed{};  // the control values last passed on
+    std::array<float, lv2::kControlPorts + lv2::kRichControlPorts> passed{};  // the control values last passed on
     bool passedAny = false;
 
     // The control ports' values that changed since the last block, to the
@@ -81,7 +85,17 @@ void connectPort(LV2_Handle handle, uint32_t port, void* data) {
         return;
     }
     port -= lv2::kControlPorts;
-    if (port < lv2::kMeterPorts) p->meter[port] = static_cast<float*>(data);
+    if (port < lv2::kMeterPorts) {
+        p->meter[port] = static_cast<float*>(data);
+        return;
+    }
+    port -= lv2::kMeterPorts;
+    if (port < lv2::kRichControlPorts) {
+        p->control[lv2::kControlPorts + port] = static_cast<const float*>(data);
+        return;
+    }
+    port -= lv2::kRichControlPorts;
+    if (port < p->audioPorts / 2) p->key[port] = static_cast<const float*>(data);
 }
 
 void activate(LV2_Handle handle) {
@@ -93,7 +107,7 @@ void activate(LV2_Handle handle) {
 void run(LV2_Handle handle, uint32_t frames) {
     auto* p = static_cast<Instance*>(handle);
     p->passControls();
-    p->processor.run(p->in.data(), p->out.data(), frames);
+    p->processor.run(p->in.data(), p->out.data(), frames, p->key.data());
     if (frames == 0) return;
     const kit::MeterLevels m = p->processor.meters();
     const float levels[lv2::kMeterPorts] = {m.inputPeakDb, m.envelopePeakDb, m.gainDb};

@@ -24,6 +24,7 @@ std::string unitUri(const kit::Control& c) {
     if (unit == "dB") return "units:db";
     if (unit == "ms") return "units:ms";
     if (unit == "Hz") return "units:hz";
+    if (unit == "%") return "units:pc";
     throw std::invalid_argument(std::string("control ") + c.symbol + ": no LV2 unit for '" + c.unit + "'");
 }
 
@@ -34,6 +35,7 @@ std::string portProperties(const kit::Control& c) {
     if (c.scale == kit::Scale::Logarithmic) add("pprops:logarithmic");
     if (c.kind != kit::ValueKind::Real) add("lv2:integer");
     if (c.kind == kit::ValueKind::Enumeration) add("lv2:enumeration");
+    if (c.kind == kit::ValueKind::Toggle) add("lv2:toggled");
     return list;
 }
 
@@ -76,6 +78,8 @@ void writeControl(PortList& ports, const kit::Control& c) {
     }
     const std::string unit = unitUri(c);
     if (!unit.empty()) ports.add("units:unit", unit);
+    // The host's own bypass switch drives the enabled control.
+    if (c.field == kit::SettingsField::Enabled) ports.add("lv2:designation", "lv2:enabled");
     ports.close();
 }
 
@@ -112,6 +116,13 @@ std::string pluginDescription(int minorVersion, int microVersion) {
             ports.add("lv2:minimum", decimal(kMeterFloorDb));
             ports.add("lv2:maximum", decimal(kMeterCeilingDb));
             ports.add("units:unit", "units:db");
+            ports.close();
+        }
+        for (const kit::Control& c : kit::richPluginControls()) writeControl(ports, c);
+        for (const AudioPort& key : plugin.keys) {
+            ports.open("lv2:AudioPort , lv2:InputPort", key.symbol, key.name);
+            ports.add("rdfs:comment", quoted("what the detector hears with the external key on"));
+            ports.add("lv2:portProperty", "lv2:isSideChain , lv2:connectionOptional");
             ports.close();
         }
         ports.end();

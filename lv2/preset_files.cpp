@@ -37,7 +37,7 @@ std::string presetsDescription() {
                 << "    rdfs:comment " << quoted(preset.description) << " ;\n"
                 << "    lv2:port\n";
             bool first = true;
-            for (const kit::Control& c : kit::pluginControls()) {
+            for (const kit::Control& c : kit::allPluginControls()) {
                 out << (first ? "" : " ,\n") << "        [ lv2:symbol \"" << c.symbol << "\" ; pset:value "
                     << decimal(kit::valueOf(preset.settings, c.field)) << " ]";
                 first = false;

@@ -57,10 +57,15 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
                 const kit::Setup& setup, const RunOptions& options, LevelHistory& history) {
     const int channels = input.channels();
     BlockProcessor processor(deliverable, setup, channels);
+    std::unique_ptr<kit::RichProcessor> rich;
+    if (options.rich) rich = std::make_unique<kit::RichProcessor>(*options.rich);
     std::unique_ptr<WrapCheck> wrapCheck;
     if constexpr (std::is_same_v<Sample, std::int16_t>) {
-        if (setup.params.outputShift > 0) wrapCheck = std::make_unique<WrapCheck>(deliverable, setup, channels);
+        if (!rich && setup.params.outputShift > 0) wrapCheck = std::make_unique<WrapCheck>(deliverable, setup, channels);
     }
+    // The key, read chunk by chunk on this thread; silence after its end.
+    const int keyChannels = options.key ? options.key->channels() : 0;
+    std::vector<Sample> key;
     const double multiplier = kit::outputGain(setup.params.outputShift);
     ProgressBar progress(input.frames(), input.sampleRate(), options.progress);
 
@@ -118,6 +123,15 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
             break;
         }
         const std::int64_t got = (*c)->frames;
+        if (options.key) {
+            key.assign(static_cast<std::size_t>(got) * keyChannels, Sample{});
+            std::int64_t have = 0;
+            while (have < got) {
+                const std::int64_t n = options.key->read(key.data() + have * keyChannels, got - have);
+                if (n == 0) break;
+                have += n;
+            }
+        }
         for (std::int64_t at = 0; at < got; at += block) {
             const auto frames = static_cast<std::int32_t>(std::min(block, got - at));
             const std::size_t offset = static_cast<std::size_t>(at) * channels;
@@ -126,13 +140,18 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
             if constexpr (std::is_same_v<Sample, std::int16_t>) {
                 if (wrapCheck) wrapCheck->countBlock(processor, blockIn, frames);
             }
-            processor.process(blockIn, blockOut, frames);
+            if (rich) {
+                const Sample* blockKey = options.key ? key.data() + static_cast<std::size_t>(at) * keyChannels : nullptr;
+                rich->processInterleaved(channels, blockIn, blockOut, frames, blockKey, keyChannels);
+            } else {
+                processor.process(blockIn, blockOut, frames);
+            }
             if constexpr (std::is_same_v<Sample, std::int16_t>) {
                 if (wrapCheck && !options.exactInt16) wrapCheck->clipBlock(blockOut);
             }
 
             const std::size_t samples = static_cast<std::size_t>(frames) * channels;
-            const GateCompState& state = processor.state();
+            const GateCompState& state = rich ? rich->state() : processor.state();
             const double inPeak = peakOf(blockIn, samples), outPeak = peakOf(blockOut, samples);
             const double applied = std::max(1e-7, multiplier * state.compGain * state.gateGain);
             history.add(report.frames, frames, inPeak, outPeak, applied, state.compGain, state.gateGain);
@@ -155,10 +174,12 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
     if (writeError) std::rethrow_exception(writeError);
     if (interrupted) throw CliError("interrupted; nothing was written", kExitInterrupted);
     progress.finish();
-    report.meters = kit::readMeters(processor.state());
+    report.meters = kit::readMeters(rich ? rich->state() : processor.state());
+    report.rich = rich != nullptr;
     report.gateClosedShare = blocks > 0 ? static_cast<double>(closedBlocks) / static_cast<double>(blocks) : 0.0;
     const std::int64_t overs = wrapCheck ? wrapCheck->wrapped() : 0;
     (options.exactInt16 ? report.wrapped : report.clippedInt16) = overs;
+    if (rich) report.clippedInt16 = static_cast<std::int64_t>(rich->meters().clippedSamples);
     report.clipped = output.clipped();
     return report;
 }

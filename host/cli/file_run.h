@@ -8,6 +8,7 @@
 
 #include "audio_file.h"
 #include "gatecomp/host_kit.h"
+#include "gatecomp/rich_chain.h"
 #include "level_history.h"
 
 namespace gatecomp::cli {
@@ -18,6 +19,12 @@ struct RunOptions {
     // 16-bit output as the library's 16-bit path stores it, wrap-around and
     // all; otherwise samples past full scale are clipped.
     bool exactInt16 = false;
+    // Not null: the run goes through the host kit's richer chain with these
+    // settings (at the input's sample rate) instead of the deliverable.
+    const kit::RichSettings* rich = nullptr;
+    // Not null (richer chain only): what the detector hears, read beside the
+    // input, of the same rate, and silence after its end.
+    InputAudio* key = nullptr;
 };
 
 struct RunReport {
@@ -30,6 +37,7 @@ struct RunReport {
     std::int64_t wrapped = 0;     // 16-bit output samples that passed full scale and wrapped (exactInt16)
     std::int64_t clippedInt16 = 0;  // 16-bit output samples that passed full scale and were clipped
     std::int64_t clipped = 0;     // samples clipped to full scale by a reduction of the bit depth
+    bool rich = false;            // run through the richer chain
 };
 
 // Throws RunError for read and write failures, CliError (exit 130) when

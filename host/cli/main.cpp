@@ -31,6 +31,8 @@ void printUsage(std::FILE* to) {
                  "  a batch:     gatecomp process takes/ -o processed/ -j 8\n"
                  "  a pipe:      sox in.flac -t wav - | gatecomp process - - --format flac > out.flac\n"
                  "  a preset:    gatecomp process riff.wav riff-out.wav --preset tight-gate --gate-threshold -45\n"
+                 "  a key file:  gatecomp process amp.wav amp-gated.wav --key di.wav --gate-hysteresis 6\n"
+                 "               (the gate on the amp track opens and closes with the clean DI track)\n"
                  "  16-bit out:  gatecomp process mix.wav mix-16.wav --bits 16   (TPDF dither; --no-dither rounds)\n\n"
                  "exit status:\n"
                  "  0    every output was written\n"

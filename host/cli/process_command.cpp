@@ -82,6 +82,10 @@ int processCommand(std::span<const std::string> argv) {
     if (const auto outputDir = args.value("output-dir")) {
         if (files.empty()) throw UsageError("process -o DIR needs at least one input file or directory");
         if (!job.plot.empty()) throw UsageError("--plot draws one file: use it in the IN OUT form, not with -o DIR");
+        if (!job.key.empty()) {
+            throw UsageError("--key keys one take: use it in the IN OUT form, not with -o DIR (the takes of a batch "
+                             "differ in length)");
+        }
         std::vector<std::string> problems;
         const std::vector<BatchFile> batch = collectBatch(files, *outputDir, job.format.container, problems);
         if (batch.empty()) {

@@ -17,10 +17,10 @@ namespace gatecomp::cli {
 
 namespace {
 
-constexpr OptionDef kOptionDefs[] = {{"plot", true},      {"plot-range", true}, {"block", true},
-                                     {"format", true},    {"bits", true},       {"no-dither", false},
-                                     {"wrap-16-bit", false},
-                                     {"quiet", false},    {"verbose", false},   {"no-progress", false}};
+constexpr OptionDef kOptionDefs[] = {{"key", true},        {"plot", true},    {"plot-range", true},
+                                     {"block", true},      {"format", true},  {"bits", true},
+                                     {"no-dither", false}, {"quiet", false},  {"verbose", false},
+                                     {"no-progress", false}};
 constexpr int kPlotBins = 880;  // one per pixel column of the time panels
 constexpr long kMaxBlock = 65536;
 
@@ -46,6 +46,38 @@ std::string printed(const char* format, auto... values) {
     return line;
 }
 
+// A key file the input can be keyed from: the same rate, no longer, one
+// channel or (for a pair) one or two.
+void checkKey(const InputAudio& key, const InputAudio& in) {
+    if (key.sampleRate() != in.sampleRate()) {
+        throw RunError(printed("--key %s: its sample rate is %d Hz, the input's %d Hz; give a key of the input's rate",
+                               key.name().c_str(), key.sampleRate(), in.sampleRate()));
+    }
+    if (key.frames() > in.frames()) {
+        throw RunError(printed("--key %s: it is longer than the input (%lld frames against %lld); trim it to the "
+                               "input's length or shorter (the rest is silence)",
+                               key.name().c_str(), static_cast<long long>(key.frames()),
+                               static_cast<long long>(in.frames())));
+    }
+    if (key.channels() > in.channels()) {
+        throw RunError("--key " + key.name() + ": it has 2 channels and the input one; give a one-channel key");
+    }
+}
+
+// The richer chain runs the arithmetic of the build the kit picks for this
+// processor; another deliverable (--build, --library) has only the
+// library's steps.
+void checkRichBuild(const kit::Deliverable& deliverable) {
+    const kit::BuildInfo* rich = kit::richBuild(kit::detectCpu());
+    if (!rich) throw RunError("the richer chain's settings need a processor with SSE2");
+    const kit::BuildInfo* build = deliverable.build();
+    if (!build || build->line != rich->line || build->target != rich->target) {
+        throw UsageError("--key and the settings beyond the library's (gate hysteresis, hold, key filters, key "
+                         "listen, make-up, mix, bypass) run on the build the kit picks for this processor, " +
+                         kit::buildName(*rich) + "; leave out --build and --library");
+    }
+}
+
 // The container the output name or --format asks for; 0: the input's.
 int containerOf(const ProcessJob& job) {
     if (job.format.container != 0) return job.format.container;
@@ -67,6 +99,10 @@ std::string summaryOf(const ProcessJob& job, const InputAudio& in, const OutputA
     s += printed("  processed as   %s samples, written as %s\n", nameOf(in.samplePath()), written.c_str());
     const std::string build = deliverable.build() ? kit::buildName(*deliverable.build()) : baseName(deliverable.path());
     s += printed("  deliverable    %s (%s)\n", build.c_str(), deliverable.path().c_str());
+    if (r.rich) {
+        s += job.key.empty() ? std::string("  richer chain   the host kit's, over that build's arithmetic\n")
+                             : "  richer chain   the host kit's, over that build's arithmetic, keyed from " + job.key + "\n";
+    }
     s += printed("  peak level     %s in, %s out\n", dbText(r.inputPeak, "dBFS").c_str(),
                  dbText(r.outputPeak, "dBFS").c_str());
     const double reduction = std::max(0.0, -kit::linearToDb(r.lowestCompGain));
@@ -117,14 +153,15 @@ std::string warningsOf(const RunReport& r, const InputAudio& in, const OutputAud
 std::span<const OptionDef> runOptions() { return kOptionDefs; }
 
 std::string runHelp() {
-    return "  --format NAME           write the output as NAME: " + formatNames() +
+    return "  --key FILE              the detector hears FILE instead of the input: the input's rate, as\n"
+           "                          long as the input or shorter (then silence); one channel, or for a\n"
+           "                          two-channel input one or two; not with -o DIR\n"
+           "  --format NAME           write the output as NAME: " + formatNames() +
            "\n"
            "                          [the output's extension; in a batch or on standard output, the input's]\n"
            "  --bits 16|24|32|float   sample depth of the output [the input's]; reducing it clips at full\n"
            "                          scale (counted in a warning), and at 16 bits adds TPDF dither\n"
            "  --no-dither             round without dither when reducing to 16 bits\n"
-           "  --wrap-16-bit           16-bit output exactly as the library's 16-bit path stores it, samples\n"
-           "                          past full scale wrapping around [clipped at full scale, counted]\n"
            "  --plot FILE.png         draw levels, gains and the transfer curve\n"
            "  --plot-range START:END  the part of the file the plot shows, in seconds (60:90, :30, 540:)\n"
            "  --block FRAMES          frames per call of the library, 1 to 65536 [256]\n"
@@ -147,7 +184,11 @@ void readRunOptions(const Arguments& args, ProcessJob& job) {
     if (const auto format = args.value("format")) job.format.container = formatOfName(*format);
     if (const auto bits = args.value("bits")) job.format.subtype = subtypeOfBits(*bits);
     job.format.dither = !args.flag("no-dither");
-    job.run.exactInt16 = args.flag("wrap-16-bit");
+    job.run.exactInt16 = job.settings.int16Overs == kit::Int16Overs::Wrap;
+    if (const auto key = args.value("key")) {
+        if (key->empty()) throw UsageError("--key '': give the key file's name");
+        job.key = *key;
+    }
     job.quiet = args.flag("quiet");
     job.verbose = args.flag("verbose");
     job.run.progress = !job.quiet && !args.flag("no-progress");
@@ -172,11 +213,23 @@ JobOutcome runProcessJob(const ProcessJob& job, const kit::Deliverable& delivera
     const int container = containerOf(job);
 
     InputAudio in(job.input);
-    kit::Settings settings = job.settings;
+    kit::RichSettings settings = job.settings;
     settings.sampleRate = in.sampleRate();
-    const kit::SettingsCheck check = kit::validate(settings);
+    std::unique_ptr<InputAudio> key;
+    if (!job.key.empty()) {
+        key = std::make_unique<InputAudio>(job.key);
+        checkKey(*key, in);
+        settings.externalKey = true;
+    }
+    const kit::RichSettingsCheck check = kit::validate(settings);
     if (!check.ok()) throw RunError(in.name() + ": " + check.message(settings));
     const kit::Setup setup = kit::makeSetup(settings);
+    RunOptions run = job.run;
+    run.key = key.get();
+    if (key || !kit::extraStepsNeutral(settings, false)) {
+        checkRichBuild(deliverable);
+        run.rich = &settings;
+    }
     const int format = outputFormatFor(in.format(), container, job.format.subtype, in.channels(), in.sampleRate());
 
     PendingFile outFile(job.output);
@@ -186,7 +239,7 @@ JobOutcome runProcessJob(const ProcessJob& job, const kit::Deliverable& delivera
     const std::string outName = job.output == kStandardStream ? "standard output" : job.output;
     OutputAudio out(outFile.fd(), outName, format, in.samplePath(), in.channels(), in.sampleRate(), job.format.dither);
     LevelHistory history(in.frames(), in.sampleRate(), kPlotBins, job.plotRange.start, job.plotRange.end);
-    const RunReport report = runFile(in, out, deliverable, setup, job.run, history);
+    const RunReport report = runFile(in, out, deliverable, setup, run, history);
     out.finish();
 
     if (plotFile) {

@@ -10,6 +10,7 @@
 #include "arguments.h"
 #include "file_run.h"
 #include "gatecomp/host_kit.h"
+#include "gatecomp/rich_chain.h"
 #include "plot.h"
 
 namespace gatecomp::cli {
@@ -27,7 +28,8 @@ struct ProcessJob {
     std::string output;  // "-": standard output
     std::string plot;    // empty for none
     PlotRange plotRange;
-    kit::Settings settings;
+    kit::RichSettings settings;
+    std::string key;  // --key FILE: what the detector hears; empty for none
     RunOptions run;
     OutputChoice format;
     bool quiet = false;
@@ -57,7 +59,7 @@ JobOutcome runProcessJob(const ProcessJob& job, const kit::Deliverable& delivera
 // the audio goes to standard output), the warnings to standard error.
 void printOutcome(const ProcessJob& job, const JobOutcome& outcome);
 
-// The options of a run: block size, plot, format, quiet, progress.
+// The options of a run: key, block size, plot, format, quiet, progress.
 std::span<const OptionDef> runOptions();
 std::string runHelp();
 // Reads the run options into `job`; throws UsageError for bad values.

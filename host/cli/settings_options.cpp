@@ -16,6 +16,9 @@ namespace {
 
 using kit::SettingsField;
 
+// The value that turns off the toggle an option switches.
+constexpr std::string_view kOff = "off";
+
 // One option per setting that has one in the control table, and --preset.
 constexpr std::size_t countOptions() {
     std::size_t n = 0;
@@ -27,7 +30,7 @@ constexpr auto kOptionDefs = [] {
     std::array<OptionDef, countOptions() + 1> defs{};
     std::size_t n = 0;
     for (const kit::Control& c : kit::allControls()) {
-        if (c.option.name) defs[n++] = OptionDef{c.option.name, true};
+        if (c.option.name) defs[n++] = OptionDef{c.option.name, !c.option.flag};
     }
     defs[n] = OptionDef{"preset", true};
     return defs;
@@ -78,9 +81,9 @@ double valueOfOption(const kit::Control& c, const std::string& text) {
 }
 
 // The settings to start from: the preset's, or the defaults.
-kit::Settings presetFromArguments(const Arguments& args) {
+kit::RichSettings presetFromArguments(const Arguments& args) {
     const std::optional<std::string> name = args.value("preset");
-    if (!name) return kit::Settings{};
+    if (!name) return kit::RichSettings{};
     const kit::Preset* preset = kit::findPreset(*name);
     if (!preset) {
         throw UsageError("--preset " + (name->empty() ? std::string("''") : *name) +
@@ -114,19 +117,32 @@ long parseWholeNumber(const std::string& option, const std::string& text) {
     return value;
 }
 
-kit::Settings settingsFromArguments(const Arguments& args) {
-    kit::Settings settings = presetFromArguments(args);
+kit::RichSettings settingsFromArguments(const Arguments& args) {
+    kit::RichSettings settings = presetFromArguments(args);
     for (const kit::Control& c : kit::allControls()) {
         if (!c.option.name) continue;
+        if (c.option.flag) {
+            if (args.flag(c.option.name)) kit::setValue(settings, c.field, c.option.flagValue);
+            continue;
+        }
         const std::optional<std::string> text = args.value(c.option.name);
-        if (text) kit::setValue(settings, c.field, valueOfOption(c, *text));
+        if (!text) continue;
+        const bool switches = c.option.switches != SettingsField::None;
+        if (switches && *text == kOff) {
+            kit::setValue(settings, c.option.switches, 0.0);
+            continue;
+        }
+        kit::setValue(settings, c.field, valueOfOption(c, *text));
+        if (switches) kit::setValue(settings, c.option.switches, 1.0);
     }
-    const kit::SettingsCheck check = kit::validate(settings);
-    if (!check.ok()) {
+    const kit::RichSettingsCheck rich = kit::validate(settings);
+    if (!rich.ok()) {
+        const kit::SettingsCheck check = rich.base.ok() ? kit::SettingsCheck{rich.field, rich.rule} : rich.base;
         // Quote the value as the user wrote it.
         const kit::Control* c = kit::findControl(check.field);
-        const std::string text = c && c->option.name ? args.value(c->option.name).value_or("") : "";
-        throw UsageError(optionOf(check.field) + " " + text + ": the " + kit::nameOf(check.field) + " " +
+        const std::string text =
+            c && c->option.name && !c->option.flag ? " " + args.value(c->option.name).value_or("") : "";
+        throw UsageError(optionOf(check.field) + text + ": the " + kit::nameOf(check.field) + " " +
                          check.requirement());
     }
     return settings;
@@ -144,8 +160,17 @@ double outputGainDb(const kit::Settings& settings) {
 namespace {
 
 // What an option says of the settings, in the option's units.
-double optionValue(const kit::Control& c, const kit::Settings& settings) {
+double optionValue(const kit::Control& c, const kit::RichSettings& settings) {
     return kit::valueOf(settings, c.field) * c.option.perUnit;
+}
+
+// An option's value as the help and settingsAsOptions write it: the number,
+// or "off" where the toggle it switches is off.
+std::string optionText(const kit::Control& c, const kit::RichSettings& settings) {
+    if (c.option.switches != SettingsField::None && kit::valueOf(settings, c.option.switches) == 0.0) {
+        return std::string(kOff);
+    }
+    return kit::formatNumber(optionValue(c, settings));
 }
 
 // The placeholder of an option's value in the help: its unit, or N for a
@@ -157,28 +182,52 @@ std::string placeholder(const kit::Control& c) {
     return text;
 }
 
+// A value as the help names it: "on" or "off" for a toggle, the choice's
+// label for an enumeration, else the number.
+std::string valueLabel(const kit::Control& c, double value) {
+    if (c.kind == kit::ValueKind::Toggle) return value != 0.0 ? "on" : "off";
+    for (const kit::Choice& choice : c.choices) {
+        if (choice.value == value) return choice.label;
+    }
+    return kit::formatNumber(value);
+}
+
 }  // namespace
 
-std::string settingsAsOptions(const kit::Settings& settings) {
+std::string settingsAsOptions(const kit::RichSettings& settings) {
     std::string text;
     for (const kit::Control& c : kit::allControls()) {
         if (!c.option.name) continue;
+        if (c.option.flag) {
+            // A flag is written where it changes the default.
+            if (kit::valueOf(settings, c.field) == c.option.flagValue && c.defaultValue != c.option.flagValue) {
+                text += std::string(text.empty() ? "" : " ") + "--" + c.option.name;
+            }
+            continue;
+        }
         if (!text.empty()) text += ' ';
-        text += std::string("--") + c.option.name + " " + kit::formatNumber(optionValue(c, settings));
+        text += std::string("--") + c.option.name + " " + optionText(c, settings);
     }
     return text;
 }
 
 std::string settingsHelp() {
-    const kit::Settings defaults;
+    const kit::RichSettings defaults;
     std::string text = "  --preset NAME          start from a preset (gatecomp presets lists them); the options\n"
                        "                         below then change single values\n";
     for (const kit::Control& c : kit::allControls()) {
         if (!c.option.name) continue;
         char head[64];
-        std::snprintf(head, sizeof head, "  --%-20s ", (std::string(c.option.name) + " " + placeholder(c)).c_str());
-        text += head + kit::nameOf(c.field) + ", " + optionRange(c) + " [" +
-                kit::formatNumber(optionValue(c, defaults)) + "]\n";
+        std::string usage = c.option.name;
+        if (!c.option.flag) usage += " " + placeholder(c) + (c.option.switches != SettingsField::None ? "|off" : "");
+        std::snprintf(head, sizeof head, "  --%-20s ", usage.c_str());
+        if (c.option.flag) {
+            // "enabled: off [on]"
+            text += head + kit::nameOf(c.field) + ": " + valueLabel(c, c.option.flagValue) + " [" +
+                    valueLabel(c, c.defaultValue) + "]\n";
+        } else {
+            text += head + kit::nameOf(c.field) + ", " + optionRange(c) + " [" + optionText(c, defaults) + "]\n";
+        }
         for (const kit::Choice& choice : c.choices) {
             text += "                           " + kit::formatNumber(choice.value) + " = " + choice.label + "\n";
         }

@@ -8,6 +8,7 @@
 
 #include "arguments.h"
 #include "gatecomp/host_kit.h"
+#include "gatecomp/rich_chain.h"
 
 namespace gatecomp::cli {
 
@@ -17,7 +18,9 @@ std::span<const OptionDef> settingsOptions();
 // NAME, on top of that preset's settings. The sample rate is
 // left at its default (the input file decides it). Throws UsageError for a
 // value that is not a number or out of range, and for an unknown preset.
-kit::Settings settingsFromArguments(const Arguments& args);
+// A flag sets its control's flag value; an option that switches a toggle
+// (--key-high-pass) turns it on, or off with the value "off".
+kit::RichSettings settingsFromArguments(const Arguments& args);
 
 // The option that sets a field ("--ratio"), or "" for the sample rate.
 std::string optionOf(kit::SettingsField field);
@@ -26,7 +29,7 @@ std::string optionOf(kit::SettingsField field);
 double outputGainDb(const kit::Settings& settings);
 
 // The settings as the options that give them: "--threshold -18 --ratio 4 ...".
-std::string settingsAsOptions(const kit::Settings& settings);
+std::string settingsAsOptions(const kit::RichSettings& settings);
 
 // The option list with defaults, for --help.
 std::string settingsHelp();

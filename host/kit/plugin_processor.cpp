@@ -21,6 +21,28 @@ float meterDb(double linear) noexcept { return static_cast<float>(std::fmax(line
 
 constexpr MeterLevels kClearedMeters{static_cast<float>(kMeterFloorDb), static_cast<float>(kMeterFloorDb), 0.0f};
 
+// The richer chain, where it runs the arithmetic of the loaded or
+// compiled-in build.
+std::unique_ptr<RichProcessor> richerChainFor(const std::optional<Deliverable>& deliverable,
+                                              const EntryPoints& compiledIn) {
+    const BuildInfo* loaded = deliverable ? deliverable->build() : compiledIn.build;
+    if (!loaded) return nullptr;
+    const CpuFeatures cpu = detectCpu();
+    const BuildInfo* rich = richBuild(cpu);
+    if (!rich || rich->line != loaded->line || rich->target != loaded->target) return nullptr;
+    return std::make_unique<RichProcessor>(RichSettings{}, cpu);
+}
+
+// The richer chain's settings as a plugin may set them: the key filters'
+// corners below half the sample rate (a host's rate may be lower than the
+// controls' range assumes).
+RichSettings withinTheRate(RichSettings s) noexcept {
+    const double highest = 0.45 * s.sampleRate;
+    s.keyHighPassHz = std::fmin(s.keyHighPassHz, highest);
+    s.keyLowPassHz = std::fmin(s.keyLowPassHz, highest);
+    return s;
+}
+
 }  // namespace
 
 PluginProcessor::PluginProcessor(Channels channels, std::string_view platformDir, const CpuFeatures& cpu)
@@ -38,16 +60,21 @@ PluginProcessor::PluginProcessor(Channels channels, std::optional<Deliverable> d
     : channels_(channels),
       deliverable_(std::move(deliverable)),
       entries_(deliverable_ ? EntryPoints{deliverable_->mono(), deliverable_->stereo()} : entries),
+      rich_(richerChainFor(deliverable_, entries)),
       curve_(curveEntries(settings_)),
       scratch_(3 * kScratchFrames, 0.0f) {
     curvePointer_ = curve_.data();
     reset();
 }
 
+PluginProcessor::PluginProcessor(PluginProcessor&&) noexcept = default;
+PluginProcessor& PluginProcessor::operator=(PluginProcessor&&) noexcept = default;
+PluginProcessor::~PluginProcessor() = default;
+
 void PluginProcessor::activate(double sampleRate) {
-    Settings next = settings_;
+    RichSettings next = settings_;
     next.sampleRate = sampleRate;
-    const SettingsCheck check = validate(next);
+    const SettingsCheck check = validate(static_cast<const Settings&>(next));
     if (!check.ok()) throw SettingsError(check, check.message(next));
     settings_ = next;
     changed_ = true;
@@ -57,13 +84,14 @@ void PluginProcessor::activate(double sampleRate) {
 void PluginProcessor::reset() noexcept {
     update();
     state_ = initialState(params_);
+    if (rich_) rich_->reset();
     meters_ = kClearedMeters;
     started_ = false;
     restart_ = false;
 }
 
 bool PluginProcessor::setControl(std::size_t index, double value) noexcept {
-    if (index >= kPluginControlCount) return false;
+    if (index >= kAllPluginControlCount) return false;
     const Control& c = kControls[index];
     if (std::isnan(value)) return true;
     const double limited = clampToRange(c, value);
@@ -80,13 +108,13 @@ bool PluginProcessor::set(SettingsField field, double value) noexcept {
 }
 
 void PluginProcessor::applyPreset(const Preset& preset) noexcept {
-    for (std::size_t i = 0; i < kPluginControlCount; ++i) {
+    for (std::size_t i = 0; i < kAllPluginControlCount; ++i) {
         setControl(i, valueOf(preset.settings, kControls[i].field));
     }
 }
 
 double PluginProcessor::control(std::size_t index) const noexcept {
-    return index < kPluginControlCount ? valueOf(settings_, kControls[index].field) : 0.0;
+    return index < kAllPluginControlCount ? valueOf(settings_, kControls[index].field) : 0.0;
 }
 
 void PluginProcessor::update() noexcept {
@@ -94,16 +122,19 @@ void PluginProcessor::update() noexcept {
     // Every setting lies in its range and the curve storage fits the curve
     // size, which never changes, so this cannot fail.
     computeParams(settings_, params_, curve_);
+    if (rich_) rich_->set(withinTheRate(settings_));
     changed_ = false;
 }
 
-void PluginProcessor::run(const float* const* inputs, float* const* outputs, std::uint32_t frames) noexcept {
+void PluginProcessor::run(const float* const* inputs, float* const* outputs, std::uint32_t frames,
+                          const float* const* keys) noexcept {
     update();
     if (frames == 0) return;
     if (!started_ && restart_) {
         // The settings changed after activate() or reset(), before this first
         // frame: start from the state they give.
         state_ = initialState(params_);
+        if (rich_) rich_->reset();
     }
     started_ = true;
     restart_ = false;
@@ -113,7 +144,7 @@ void PluginProcessor::run(const float* const* inputs, float* const* outputs, std
     if (connected) {
         for (std::uint32_t done = 0; done < frames;) {
             const std::uint32_t part = std::min(frames - done, kLongestCall);
-            call(inputs, outputs, done, part);
+            call(inputs, outputs, done, part, keys);
             done += part;
         }
     } else {
@@ -133,18 +164,35 @@ void PluginProcessor::run(const float* const* inputs, float* const* outputs, std
                 partIn[c] = in[c] ? in[c] + done : scratch_.data();
                 partOut[c] = out[c] ? out[c] + done : scratch_.data() + kScratchFrames * (1 + c);
             }
-            call(partIn, partOut, 0, part);
+            const float* partKey[2]{};
+            for (std::int32_t c = 0; keys && c < count; ++c) partKey[c] = keys[c] ? keys[c] + done : nullptr;
+            call(partIn, partOut, 0, part, partKey);
             done += part;
         }
     }
-    const MeterReading m = readMeters(state_);
+    const MeterReading m = rich_ ? rich_->meters().library : readMeters(state_);
     meters_ = MeterLevels{meterDb(m.inputPeak), meterDb(m.envelopePeak), meterDb(m.gainMeasured ? m.combinedGain : 1.0)};
-    resetMeters(state_);
+    if (rich_) {
+        rich_->resetMeters();
+    } else {
+        resetMeters(state_);
+    }
 }
 
 void PluginProcessor::call(const float* const* inputs, float* const* outputs, std::uint32_t done,
-                           std::uint32_t frames) noexcept {
+                           std::uint32_t frames, const float* const* keys) noexcept {
     const bool pair = channels_ == Channels::LinkedPair;
+    if (rich_) {
+        const float* key0 = keys && keys[0] ? keys[0] + done : nullptr;
+        const float* key1 = pair && key0 && keys[1] ? keys[1] + done : nullptr;
+        const auto n = static_cast<std::int32_t>(frames);
+        if (pair) {
+            rich_->process(inputs[0] + done, inputs[1] + done, outputs[0] + done, outputs[1] + done, n, key0, key1);
+        } else {
+            rich_->process(inputs[0] + done, outputs[0] + done, n, key0);
+        }
+        return;
+    }
     const std::int32_t count = pair ? 2 : 1;
     ChannelBuffer in[2]{}, out[2]{};
     for (std::int32_t c = 0; c < count; ++c) {

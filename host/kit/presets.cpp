@@ -13,40 +13,66 @@ namespace {
 // coefficient as before (gateOpenTimeFromTimeConstant and
 // gateCloseTimeFromTimeConstant of the 1.0 value, to a float that keeps the
 // coefficient at 44.1, 48, 88.2 and 96 kHz): the presets sound as they did.
+// A preset's settings: the library's, then those of the richer chain that
+// differ from their defaults.
+template <class Extras>
+constexpr RichSettings withExtras(const Settings& library, Extras extras) {
+    RichSettings s;
+    static_cast<Settings&>(s) = library;
+    extras(s);
+    return s;
+}
+
 // clang-format off
 constexpr Preset kPresets[] = {
     {"tight-gate", "Tight high-gain gate",
      "High-gain rhythm: the gate opens at once and shuts within milliseconds between chugs; light compression.",
-     {.compThresholdDb = -12.0, .compRatio = 2.0, .compKneeDb = 6.0, .compAttackMs = 5.0, .compReleaseMs = 80.0,
+     {{.compThresholdDb = -12.0, .compRatio = 2.0, .compKneeDb = 6.0, .compAttackMs = 5.0, .compReleaseMs = 80.0,
       .detectorAttackMs = 0.25, .detectorReleaseMs = 15.0,
-      .gateThresholdDb = -40.0, .gateFloorDb = -90.0, .gateOpenMs = 0.55467009544372559, .gateCloseMs = 186.9765625}},
+      .gateThresholdDb = -40.0, .gateFloorDb = -90.0, .gateOpenMs = 0.55467009544372559, .gateCloseMs = 186.9765625}}},
     {"clean-compressor", "Clean compressor",
      "Clean and funk: even dynamics with the pick attack let through; the gate only catches hum between phrases.",
-     {.compThresholdDb = -24.0, .compRatio = 4.0, .compKneeDb = 12.0, .compAttackMs = 10.0, .compReleaseMs = 200.0,
+     {{.compThresholdDb = -24.0, .compRatio = 4.0, .compKneeDb = 12.0, .compAttackMs = 10.0, .compReleaseMs = 200.0,
       .detectorAttackMs = 0.5, .detectorReleaseMs = 50.0,
-      .gateThresholdDb = -65.0, .gateFloorDb = -80.0, .gateOpenMs = 2.2186126708984375, .gateCloseMs = 1131.25}},
+      .gateThresholdDb = -65.0, .gateFloorDb = -80.0, .gateOpenMs = 2.2186126708984375, .gateCloseMs = 1131.25}}},
     {"bass", "Bass",
      "Bass guitar: slow detector and compressor so low notes do not ripple the gain; a soft gate.",
-     {.compThresholdDb = -20.0, .compRatio = 5.0, .compKneeDb = 6.0, .compAttackMs = 20.0, .compReleaseMs = 300.0,
+     {{.compThresholdDb = -20.0, .compRatio = 5.0, .compKneeDb = 6.0, .compAttackMs = 20.0, .compReleaseMs = 300.0,
       .detectorAttackMs = 2.0, .detectorReleaseMs = 150.0,
-      .gateThresholdDb = -55.0, .gateFloorDb = -75.0, .gateOpenMs = 4.4370574951171875, .gateCloseMs = 2147.5}},
+      .gateThresholdDb = -55.0, .gateFloorDb = -75.0, .gateOpenMs = 4.4370574951171875, .gateCloseMs = 2147.5}}},
     {"leveller", "Gentle leveller",
      "Evens out a whole performance: low ratio, wide knee, slow times; the gate stays out of the way.",
-     {.compThresholdDb = -30.0, .compRatio = 2.0, .compKneeDb = 24.0, .compAttackMs = 50.0, .compReleaseMs = 1000.0,
+     {{.compThresholdDb = -30.0, .compRatio = 2.0, .compKneeDb = 24.0, .compAttackMs = 50.0, .compReleaseMs = 1000.0,
       .detectorAttackMs = 10.0, .detectorReleaseMs = 300.0,
-      .gateThresholdDb = -80.0, .gateFloorDb = -90.0, .gateOpenMs = 11.093414306640625, .gateCloseMs = 6232.0}},
+      .gateThresholdDb = -80.0, .gateFloorDb = -90.0, .gateOpenMs = 11.093414306640625, .gateCloseMs = 6232.0}}},
+    // The gate opens on the pick, not on the low string ringing under a palm
+    // mute or on hum: the detector hears the key above 150 Hz; 6 dB of
+    // hysteresis and a short hold keep it from chattering between chugs.
+    {"rhythm-gate", "High-gain rhythm gate",
+     "High-gain rhythm with palm mutes: a key high-pass, hysteresis and a short hold; shuts fast between chugs.",
+     withExtras({.compThresholdDb = -14.0, .compRatio = 3.0, .compKneeDb = 6.0, .compAttackMs = 4.0,
+                 .compReleaseMs = 80.0, .detectorAttackMs = 0.25, .detectorReleaseMs = 10.0,
+                 .gateThresholdDb = -42.0, .gateFloorDb = -90.0, .gateOpenMs = 0.5, .gateCloseMs = 40.0},
+                [](RichSettings& s) {
+                    s.gateHysteresisDb = 6.0;
+                    s.gateHoldMs = 15.0;
+                    s.keyHighPassOn = true;
+                    s.keyHighPassHz = 150.0;
+                })},
 };
 // clang-format on
 
 constexpr bool exactInFloat(double value) { return static_cast<double>(static_cast<float>(value)) == value; }
 
 // Plugin controls are floats: a preset's values must survive the trip through
-// one, and lie in their controls' ranges so that no host limits them.
+// one, and lie in their controls' ranges so that no host limits them. A
+// control's minimum survives it as well: the float nearest it is limited
+// back to it.
 constexpr bool presetsFitThePluginControls() {
     for (const Preset& p : kPresets) {
-        for (const Control& c : pluginControls()) {
-            const double v = detail::read(p.settings, c.field);
-            if (!exactInFloat(v) || v < c.min || v > c.max) return false;
+        for (const Control& c : allPluginControls()) {
+            const double v = detail::readRich(p.settings, c.field);
+            if (!(exactInFloat(v) || v == c.min) || v < c.min || v > c.max) return false;
         }
     }
     return true;

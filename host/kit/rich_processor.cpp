@@ -11,8 +11,13 @@ namespace {
 constexpr std::int32_t kFloat32 = 1;
 constexpr std::int32_t kInt16 = 3;
 
-ChannelBuffer bufferOf(const void* data, std::int32_t format) {
-    return ChannelBuffer{const_cast<void*>(data), 1, format, 0, 0};
+ChannelBuffer bufferOf(const void* data, std::int32_t format, std::int32_t stride = 1) {
+    return ChannelBuffer{const_cast<void*>(data), stride, format, 0, 0};
+}
+
+// Channel c of interleaved samples of `bytes` each.
+const void* channelOf(const void* data, std::int32_t c, std::size_t bytes) {
+    return data ? static_cast<const char*>(data) + static_cast<std::size_t>(c) * bytes : nullptr;
 }
 
 }  // namespace
@@ -22,7 +27,9 @@ RichProcessor::RichProcessor(const RichSettings& settings, const CpuFeatures& cp
       settings_(settings) {
     if (!entries_) throw LoadError("the richer chain needs SSE2, which this processor lacks");
     const RichSettingsCheck check = validate(settings);
-    if (!check.ok()) throw SettingsError(check.base, check.message(settings));
+    if (!check.ok()) {
+        throw SettingsError(check.base.ok() ? SettingsCheck{check.field, check.rule} : check.base, check.message(settings));
+    }
     curve_.resize(static_cast<std::size_t>(rangeOf(SettingsField::CurveSize).max) + 1);
     curvePointer_ = curve_.data();
     set(settings);
@@ -55,14 +62,15 @@ void RichProcessor::reset() noexcept {
 }
 
 void RichProcessor::run(bool pair, std::int32_t format, const void* const in[2], void* const out[2],
-                        std::int32_t frames, const void* const key[2]) noexcept {
+                        std::int32_t frames, const void* const key[2], std::int32_t stride,
+                        std::int32_t keyStride) noexcept {
     const int channels = pair ? 2 : 1;
     ChannelBuffer inputs[2], outputs[2], keys[2];
     std::int32_t keyChannels = 0;
     for (int c = 0; c < channels; ++c) {
-        inputs[c] = bufferOf(in[c], format);
-        outputs[c] = bufferOf(out[c], format);
-        if (key[c]) keys[keyChannels++] = bufferOf(key[c], format);
+        inputs[c] = bufferOf(in[c], format, stride);
+        outputs[c] = bufferOf(out[c], format, stride);
+        if (key[c] && settings_.externalKey) keys[keyChannels++] = bufferOf(key[c], format, keyStride);
     }
     // The library's steps alone where nothing else would act in this block;
     // entering the extra steps, the gate's own state starts as the
@@ -138,6 +146,25 @@ RichMeters RichProcessor::meters() const noexcept {
 void RichProcessor::resetMeters() noexcept {
     kit::resetMeters(state_);
     richState_.clippedSamples = 0;
+}
+
+void RichProcessor::processInterleaved(std::int32_t channels, const float* in, float* out, std::int32_t frames,
+                                       const float* key, std::int32_t keyChannels) noexcept {
+    const std::size_t bytes = sizeof(float);
+    const void* const ins[2] = {in, channelOf(in, 1, bytes)};
+    void* const outs[2] = {out, out + 1};
+    const void* const keys[2] = {key, keyChannels == 2 ? channelOf(key, 1, bytes) : nullptr};
+    run(channels == 2, kFloat32, ins, outs, frames, keys, channels, keyChannels);
+}
+
+void RichProcessor::processInterleaved(std::int32_t channels, const std::int16_t* in, std::int16_t* out,
+                                       std::int32_t frames, const std::int16_t* key,
+                                       std::int32_t keyChannels) noexcept {
+    const std::size_t bytes = sizeof(std::int16_t);
+    const void* const ins[2] = {in, channelOf(in, 1, bytes)};
+    void* const outs[2] = {out, out + 1};
+    const void* const keys[2] = {key, keyChannels == 2 ? channelOf(key, 1, bytes) : nullptr};
+    run(channels == 2, kInt16, ins, outs, frames, keys, channels, keyChannels);
 }
 
 }  // namespace gatecomp::kit

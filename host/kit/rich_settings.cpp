@@ -1,6 +1,7 @@
-// The richer chain's extra settings: their ranges, the key filter's
-// sections, the extra records they give, and which builds have a richer
-// chain (gatecomp/rich_chain.h).
+// The richer chain's extra settings: reading and setting them, their
+// validation against the control table, the key filter's sections, the
+// extra records they give, and which builds have a richer chain
+// (gatecomp/rich_chain.h).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,30 +10,14 @@
 
 #include "gatecomp/rich_chain.h"
 #include "rich_entry_tables.h"
+#include "settings_members.h"
 
 namespace gatecomp::kit {
 
 namespace {
 
-struct ExtraField {
-    const char* name;
-    const char* unit;
-    double RichSettings::*value;
-    FieldRange range;
-    const char* rule;
-};
-
-// One row per numeric extra setting, in the order they are checked.
-constexpr ExtraField kExtraFields[] = {
-    {"gate hysteresis", "dB", &RichSettings::gateHysteresisDb, {0.0, 20.0}, "must be between 0 and 20 dB"},
-    {"gate hold", "ms", &RichSettings::gateHoldMs, {0.0, 2000.0}, "must be between 0 and 2000 ms"},
-    {"key high-pass", "Hz", &RichSettings::keyHighPassHz, {20.0, 5000.0}, "must be between 20 and 5000 Hz"},
-    {"key low-pass", "Hz", &RichSettings::keyLowPassHz, {200.0, 20000.0}, "must be between 200 and 20000 Hz"},
-    {"make-up gain", "dB", &RichSettings::makeUpDb, {-24.0, 24.0}, "must be between -24 and +24 dB"},
-    {"mix", "%", &RichSettings::mixPercent, {0.0, 100.0}, "must be between 0 (dry) and 100 % (processed)"},
-};
-
-bool within(double value, FieldRange range) noexcept { return value >= range.min && value <= range.max; }
+// Also false for NaN.
+bool within(double value, const Control& c) noexcept { return value >= c.min && value <= c.max; }
 
 // A Butterworth section from the cookbook forms, normalised by a0.
 BiquadCoefficients section(double hz, double sampleRate, bool highPass) noexcept {
@@ -46,38 +31,49 @@ BiquadCoefficients section(double hz, double sampleRate, bool highPass) noexcept
         .b0 = b0 / a0, .b1 = b1 / a0, .b2 = b0 / a0, .a1 = -2.0 * cosW0 / a0, .a2 = (1.0 - alpha) / a0};
 }
 
+std::int32_t holdFrames(const RichSettings& s) noexcept {
+    return static_cast<std::int32_t>(std::lround(s.gateHoldMs / 1000.0 * s.sampleRate));
+}
+
 }  // namespace
+
+double valueOf(const RichSettings& s, SettingsField field) noexcept { return detail::readRich(s, field); }
+
+void setValue(RichSettings& s, SettingsField field, double value) noexcept {
+    if (!isRichField(field)) {
+        setValue(static_cast<Settings&>(s), field, value);
+        return;
+    }
+    const detail::RichMember m = detail::richMemberOf(field);
+    if (m.real) s.*m.real = value;
+    if (m.toggle) s.*m.toggle = value != 0.0;
+    if (m.int16Overs) s.int16Overs = value != 0.0 ? Int16Overs::Wrap : Int16Overs::Clip;
+}
 
 std::string RichSettingsCheck::message(const RichSettings& settings) const {
     if (!base.ok()) return base.message(settings);
-    if (field == nullptr) return "";
-    for (const ExtraField& f : kExtraFields) {
-        if (std::string_view(f.name) == field) {
-            char value[32];
-            std::snprintf(value, sizeof value, "%g", settings.*f.value);
-            return std::string(field) + " " + value + ": " + rule;
-        }
-    }
-    return std::string(field) + ": " + rule;
+    if (field == SettingsField::None) return "";
+    std::string text = nameOf(field) + " " + formatNumber(valueOf(settings, field));
+    if (*unitOf(field)) text += std::string(" ") + unitOf(field);
+    return text + ": " + SettingsCheck{field, rule}.requirement();
 }
 
 RichSettingsCheck validate(const RichSettings& settings) noexcept {
     RichSettingsCheck check;
     check.base = validate(static_cast<const Settings&>(settings));
     if (!check.base.ok()) return check;
-    for (const ExtraField& f : kExtraFields) {
-        if (!within(settings.*f.value, f.range)) {
-            check.field = f.name;
-            check.rule = f.rule;
+    for (const Control& c : kControls) {
+        if (isRichField(c.field) && !within(valueOf(settings, c.field), c)) {
+            check.field = c.field;
             return check;
         }
     }
     const double nyquist = settings.sampleRate / 2.0;
     if (settings.keyHighPassOn && !(settings.keyHighPassHz < nyquist)) {
-        check.field = "key high-pass";
+        check.field = SettingsField::KeyHighPass;
         check.rule = "must be below half the sample rate";
     } else if (settings.keyLowPassOn && !(settings.keyLowPassHz < nyquist)) {
-        check.field = "key low-pass";
+        check.field = SettingsField::KeyLowPass;
         check.rule = "must be below half the sample rate";
     }
     return check;
@@ -96,7 +92,7 @@ RichSettingsCheck computeRichParams(const RichSettings& s, bool dazSupported, Ri
         // No hysteresis: exactly 1, so that the gate closes where the
         // library's does.
         .gateHysteresisFactor = s.gateHysteresisDb == 0.0 ? 1.0 : dbToLinear(-s.gateHysteresisDb),
-        .holdFrames = static_cast<std::int32_t>(std::lround(s.gateHoldMs / 1000.0 * rate)),
+        .holdFrames = holdFrames(s),
         .highPassOn = s.keyHighPassOn,
         .lowPassOn = s.keyLowPassOn,
         .highPass = keyHighPass(s.keyHighPassHz, rate),
@@ -113,7 +109,7 @@ RichSettingsCheck computeRichParams(const RichSettings& s, bool dazSupported, Ri
 }
 
 bool extraStepsNeutral(const RichSettings& s, bool int16) noexcept {
-    return s.gateHysteresisDb == 0.0 && s.gateHoldMs == 0.0 && !s.keyHighPassOn && !s.keyLowPassOn &&
+    return s.gateHysteresisDb == 0.0 && holdFrames(s) == 0 && !s.keyHighPassOn && !s.keyLowPassOn &&
            !s.keyListen && s.makeUpDb == 0.0 && s.mixPercent == 100.0 && s.enabled &&
            !(int16 && s.int16Overs == Int16Overs::Clip);
 }

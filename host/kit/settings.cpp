@@ -54,6 +54,7 @@ void setValue(Settings& s, SettingsField field, double value) noexcept {
 
 SettingsCheck validate(const Settings& settings) noexcept {
     for (const Control& c : kControls) {
+        if (isRichField(c.field)) continue;  // RichSettings checks its own
         if (!within(valueOf(settings, c.field), c)) return SettingsCheck{c.field, ""};
     }
     return SettingsCheck{};

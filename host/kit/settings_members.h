@@ -1,8 +1,9 @@
-// Where each setting lives in Settings: the one place that maps a field of
-// the control table onto its member.
+// Where each setting lives in Settings and RichSettings: the one place that
+// maps a field of the control table onto its member.
 #pragma once
 
 #include "gatecomp/host_kit.h"
+#include "gatecomp/rich_chain.h"
 
 namespace gatecomp::kit::detail {
 
@@ -30,11 +31,40 @@ constexpr SettingsMember memberOf(SettingsField field) noexcept {
         case F::GateClose: return {&S::gateCloseMs};
         case F::OutputGainSteps: return {nullptr, &S::outputGainSteps};
         case F::CurveSize: return {nullptr, &S::curveSize};
-        case F::None:
-        case F::CurveStorage: break;
+        default: break;  // not a setting, or one of the richer chain's
     }
     return {};
 }
+
+// A member that only RichSettings has: a real number, a switch, or the
+// 16-bit overs (an enumeration).
+struct RichMember {
+    double RichSettings::*real = nullptr;
+    bool RichSettings::*toggle = nullptr;
+    bool int16Overs = false;
+};
+
+constexpr RichMember richMemberOf(SettingsField field) noexcept {
+    using F = SettingsField;
+    using R = RichSettings;
+    switch (field) {
+        case F::GateHysteresis: return {&R::gateHysteresisDb};
+        case F::GateHold: return {&R::gateHoldMs};
+        case F::KeyHighPassOn: return {nullptr, &R::keyHighPassOn};
+        case F::KeyHighPass: return {&R::keyHighPassHz};
+        case F::KeyLowPassOn: return {nullptr, &R::keyLowPassOn};
+        case F::KeyLowPass: return {&R::keyLowPassHz};
+        case F::KeyListen: return {nullptr, &R::keyListen};
+        case F::ExternalKey: return {nullptr, &R::externalKey};
+        case F::MakeUp: return {&R::makeUpDb};
+        case F::Mix: return {&R::mixPercent};
+        case F::Enabled: return {nullptr, &R::enabled};
+        case F::Int16Overs: return {nullptr, nullptr, true};
+        default: break;
+    }
+    return {};
+}
+
 
 constexpr double read(const Settings& s, SettingsField field) noexcept {
     const SettingsMember m = memberOf(field);
@@ -43,15 +73,32 @@ constexpr double read(const Settings& s, SettingsField field) noexcept {
     return 0.0;
 }
 
+constexpr double readRich(const RichSettings& s, SettingsField field) noexcept {
+    if (!isRichField(field)) return read(s, field);
+    const RichMember m = richMemberOf(field);
+    if (m.real) return s.*m.real;
+    if (m.toggle) return s.*m.toggle ? 1.0 : 0.0;
+    if (m.int16Overs) return s.int16Overs == Int16Overs::Wrap ? 1.0 : 0.0;
+    return 0.0;
+}
+
 // Every table row has a member, and every member a row.
 constexpr bool everyControlHasAMember() {
     for (const Control& c : kControls) {
+        if (isRichField(c.field)) {
+            const RichMember m = richMemberOf(c.field);
+            if ((m.real != nullptr) + (m.toggle != nullptr) + m.int16Overs != 1) return false;
+            if ((m.real != nullptr) != (c.kind == ValueKind::Real)) return false;
+            if ((m.toggle != nullptr) != (c.kind == ValueKind::Toggle)) return false;
+            continue;
+        }
         const SettingsMember m = memberOf(c.field);
         if (!m.real == !m.whole) return false;
         if ((m.whole != nullptr) != (c.kind != ValueKind::Real)) return false;  // whole numbers in int members
     }
     return true;
 }
-static_assert(everyControlHasAMember(), "each control's setting is a member of Settings of its kind");
+static_assert(everyControlHasAMember(),
+              "each control's setting is a member of Settings or RichSettings of its kind");
 
 }  // namespace gatecomp::kit::detail

@@ -13,6 +13,7 @@
 #include "direct_call.h"
 #include "gatecomp/host_kit.h"
 #include "gatecomp/presets.h"
+#include "gatecomp/rich_chain.h"
 #include "support/audio_files.h"
 #include "support/scratch_dir.h"
 #include "support/tool_runner.h"
@@ -177,6 +178,24 @@ TEST(ProcessEndToEnd, PresetsWithAnOverride) {
     const std::string library = deliverablePath(3, "PENTIUM4");
     for (const kit::Preset& preset : kit::allPresets()) {
         const std::string name(preset.name);
+        if (!kit::extraStepsNeutral(preset.settings, false)) {
+            // The richer chain runs the build the kit picks: against the
+            // kit's RichProcessor, block by block as the tool calls it.
+            const ToolResult r = runTool(
+                {"process", "in.wav", "out.wav", "--preset", name, "--gate-close", "7", "--quiet"}, dir.path());
+            ASSERT_EQ(r.exitCode, 0) << name << ": " << r.err;
+            kit::RichSettings s = preset.settings;
+            s.gateCloseMs = 7;
+            s.sampleRate = kRate;
+            kit::RichProcessor rich(s);
+            std::vector<std::int16_t> expected(take.size());
+            for (std::size_t at = 0; at < take.size(); at += 256) {
+                const auto n = static_cast<std::int32_t>(std::min<std::size_t>(256, take.size() - at));
+                rich.process(take.data() + at, expected.data() + at, n);
+            }
+            EXPECT_EQ(readInt16(dir / "out.wav"), expected) << name;
+            continue;
+        }
         const ToolResult r = runTool(
             {"process", "in.wav", "out.wav", "--preset", name, "--gate-close", "7", "--library", library, "--quiet"},
             dir.path());

@@ -6,6 +6,7 @@
 // presets, the sample rate and the meters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -265,7 +266,7 @@ TEST(PluginProcessor, OnlyPluginControlsCanBeSet) {
     kit::PluginProcessor p = makeProcessor(kit::Channels::Mono);
     EXPECT_FALSE(p.set(SettingsField::SampleRate, 96000.0));
     EXPECT_FALSE(p.set(SettingsField::CurveSize, 16.0));
-    EXPECT_FALSE(p.setControl(kit::kPluginControlCount, 1.0));
+    EXPECT_FALSE(p.setControl(kit::kAllPluginControlCount, 1.0));
     EXPECT_EQ(p.settings().sampleRate, kit::defaultOf(SettingsField::SampleRate));
     EXPECT_EQ(p.settings().curveSize, kit::defaultOf(SettingsField::CurveSize));
 }
@@ -274,10 +275,67 @@ TEST(PluginProcessor, PresetSetsEveryPluginControl) {
     kit::PluginProcessor p = makeProcessor(kit::Channels::Mono);
     const kit::Preset& preset = *kit::findPreset("leveller");
     p.applyPreset(preset);
-    for (std::size_t i = 0; i < kit::kPluginControlCount; ++i) {
-        EXPECT_EQ(p.control(i), kit::valueOf(preset.settings, kit::pluginControls()[i].field))
-            << kit::pluginControls()[i].symbol;
+    for (std::size_t i = 0; i < kit::kAllPluginControlCount; ++i) {
+        EXPECT_EQ(p.control(i), kit::valueOf(preset.settings, kit::allPluginControls()[i].field))
+            << kit::allPluginControls()[i].symbol;
     }
+}
+
+// The richer controls, set one block in, and a side-chain key: the samples
+// of the kit's richer chain with the same settings from that block on; the
+// key low-pass above half a low host rate is held below it.
+TEST(PluginProcessor, RicherControlsRunTheRicherChain) {
+    for (const kit::Channels channels : {kit::Channels::Mono, kit::Channels::LinkedPair}) {
+        const int count = channels == kit::Channels::Mono ? 1 : 2;
+        kit::PluginProcessor p = makeProcessor(channels);
+        ASSERT_TRUE(p.hasRicherChain());
+        p.activate(48000.0);
+        kit::RichSettings s;
+        kit::RichProcessor reference(s);
+        Signals signals(count);
+        std::vector<std::vector<float>> expected = signals.in;
+        const std::vector<float> key = take(5);
+        const float* keys[2] = {key.data(), nullptr};
+        const auto runBoth = [&](int from, int frames) {
+            const float* inputs[2] = {signals.in[0].data() + from, count > 1 ? signals.in[1].data() + from : nullptr};
+            float* outputs[2] = {signals.out[0].data() + from, count > 1 ? signals.out[1].data() + from : nullptr};
+            const float* blockKeys[2] = {keys[0] + from, nullptr};
+            p.run(inputs, outputs, static_cast<std::uint32_t>(frames), blockKeys);
+            if (count == 1) {
+                reference.process(expected[0].data() + from, expected[0].data() + from, frames, key.data() + from);
+            } else {
+                reference.process(expected[0].data() + from, expected[1].data() + from, expected[0].data() + from,
+                                  expected[1].data() + from, frames, key.data() + from);
+            }
+        };
+        runBoth(0, 500);
+        const std::pair<SettingsField, double> controls[] = {
+            {SettingsField::GateHysteresis, 6.0}, {SettingsField::GateHold, 30.0}, {SettingsField::KeyHighPassOn, 1.0},
+            {SettingsField::KeyHighPass, 180.0},  {SettingsField::MakeUp, 4.5},    {SettingsField::Mix, 70.0},
+            {SettingsField::ExternalKey, 1.0}};
+        for (const auto& [field, value] : controls) {
+            EXPECT_TRUE(p.set(field, value)) << kit::nameOf(field);
+            kit::setValue(s, field, value);
+        }
+        ASSERT_TRUE(reference.set(s).ok());
+        runBoth(500, kFrames - 500);
+        for (int c = 0; c < count; ++c) EXPECT_EQ(signals.out[c], expected[c]) << "channel " << c;
+    }
+
+    kit::PluginProcessor low = makeProcessor(kit::Channels::Mono);
+    low.activate(8000.0);
+    EXPECT_TRUE(low.set(SettingsField::KeyLowPassOn, 1.0));
+    EXPECT_TRUE(low.set(SettingsField::KeyLowPass, 20000.0));
+    Signals signals(1);
+    signals.run(low, 0, 256);
+    kit::RichSettings s;
+    s.sampleRate = 8000.0;
+    s.keyLowPassOn = true;
+    s.keyLowPassHz = 0.45 * 8000.0;
+    kit::RichProcessor reference(s);
+    std::vector<float> expected = signals.in[0];
+    reference.process(expected.data(), expected.data(), 256);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + 256, signals.out[0].begin()));
 }
 
 TEST(PluginProcessor, ActivateTakesTheSampleRateOrRefusesIt) {

@@ -202,6 +202,7 @@ TEST(RichChain, ExternalKeyGatesFromTheSecondInput) {
     EXPECT_EQ(run(alone, in, 64).first(GateState::Open), -1);
 
     constexpr std::int32_t kBlock = 64;
+    s.externalKey = true;
     RichProcessor keyed(s);
     const Trace t = run(keyed, in, kBlock, &key);
     auto blockAt = [](double seconds) { return static_cast<std::size_t>(frames(seconds) / kBlock); };

@@ -5,10 +5,12 @@
 // their port values.
 //
 // The plugin controls come first, in the order of the plugins' parameters: a
-// plugin's parameter id is its row's index in this table. The rows after them
-// are settings that no plugin control sets: the sample rate comes from the
-// host (or the input file), and the curve size fixes the storage a plugin
-// allocates when it is created.
+// plugin's parameter id is its row's index in this table. The library's
+// controls lead (the twelve of release 1.0, whose ids and port places saved
+// sessions keep), then the richer chain's. The rows after them are settings
+// that no plugin control sets: the curve size fixes the storage a plugin
+// allocates when it is created, the sample rate comes from the host (or the
+// input file), and 16-bit overs matter only to 16-bit files.
 //
 // C++20, part of the host kit (gatecomp_host_kit).
 #pragma once
@@ -40,7 +42,26 @@ enum class SettingsField {
     OutputGainSteps,
     CurveSize,
     CurveStorage,  // not a setting: the caller's curve storage is too small
+    // The richer chain's settings (kit::RichSettings, gatecomp/rich_chain.h).
+    GateHysteresis,
+    GateHold,
+    KeyHighPassOn,
+    KeyHighPass,
+    KeyLowPassOn,
+    KeyLowPass,
+    KeyListen,
+    ExternalKey,
+    MakeUp,
+    Mix,
+    Enabled,
+    Int16Overs,
 };
+
+// Whether a field is one of the richer chain's settings rather than one of
+// the library's (kit::Settings).
+constexpr bool isRichField(SettingsField field) noexcept {
+    return field >= SettingsField::GateHysteresis;
+}
 
 // How a control's values are best laid out on a slider or knob.
 enum class Scale {
@@ -52,6 +73,7 @@ enum class ValueKind {
     Real,
     Integer,      // whole numbers only
     Enumeration,  // whole numbers, each a named choice (Control::choices)
+    Toggle,       // 0 (off) or 1 (on)
 };
 
 // One named value of an enumeration.
@@ -62,11 +84,17 @@ struct Choice {
 
 // The gatecomp option that sets a control. Most take the control's own unit;
 // one may take another (the output gain counts 6 dB steps, its option takes
-// dB), given as `perUnit` option units per control unit.
+// dB), given as `perUnit` option units per control unit. A flag takes no
+// value and sets the control to `flagValue`. An option that `switches` a
+// toggle turns it on when given a value, and off when given "off" (the key
+// filters: --key-high-pass 120, --key-high-pass off).
 struct ToolOption {
     const char* name = nullptr;  // without the dashes; nullptr: no option
     double perUnit = 1.0;
     const char* unit = nullptr;  // nullptr: the control's unit
+    bool flag = false;
+    double flagValue = 1.0;
+    SettingsField switches = SettingsField::None;
 };
 
 struct Control {
@@ -91,6 +119,8 @@ struct Control {
 // every coefficient below 1 in float at every accepted sample rate.
 inline constexpr double kShortestMs = 0.00001;
 inline constexpr double kLongestMs = 10000.0;
+
+inline constexpr Choice kInt16OversChoices[] = {{0.0, "clip at full scale"}, {1.0, "wrap around (the library's)"}};
 
 // clang-format off
 inline constexpr Control kControls[] = {
@@ -131,12 +161,55 @@ inline constexpr Control kControls[] = {
     {SettingsField::OutputGainSteps, {"output-gain", 6.0, "dB"}, "output_gain", "Output gain (6 dB steps)", "",
      0.0, 30.0, 0.0, Scale::Linear, ValueKind::Integer,
      "each step doubles the output (+6.02 dB)"},
+    // The richer chain's controls. Each at its default leaves the chain's
+    // output as the library's.
+    {SettingsField::GateHysteresis, {"gate-hysteresis"}, "gate_hysteresis", "Gate hysteresis", "dB",
+     0.0, 20.0, 0.0, Scale::Linear, ValueKind::Real,
+     "the open gate closes only this far below the threshold; 0 = one threshold"},
+    // Shorter than one sample at every accepted rate, the shortest hold holds nothing.
+    {SettingsField::GateHold, {"gate-hold"}, "gate_hold", "Gate hold", "ms",
+     kShortestMs, 2000.0, kShortestMs, Scale::Logarithmic, ValueKind::Real,
+     "the gate stays open this long after the level falls below the close level"},
+    {SettingsField::KeyHighPassOn, {}, "key_high_pass_on", "Key high-pass on", "",
+     0.0, 1.0, 0.0, Scale::Linear, ValueKind::Toggle,
+     "the detector hears the key through the high-pass filter"},
+    {SettingsField::KeyHighPass, {.name = "key-high-pass", .switches = SettingsField::KeyHighPassOn},
+     "key_high_pass", "Key high-pass", "Hz",
+     20.0, 5000.0, 100.0, Scale::Logarithmic, ValueKind::Real,
+     "corner of the detector's second-order high-pass; never on the audio path"},
+    {SettingsField::KeyLowPassOn, {}, "key_low_pass_on", "Key low-pass on", "",
+     0.0, 1.0, 0.0, Scale::Linear, ValueKind::Toggle,
+     "the detector hears the key through the low-pass filter"},
+    {SettingsField::KeyLowPass, {.name = "key-low-pass", .switches = SettingsField::KeyLowPassOn},
+     "key_low_pass", "Key low-pass", "Hz",
+     200.0, 20000.0, 5000.0, Scale::Logarithmic, ValueKind::Real,
+     "corner of the detector's second-order low-pass; never on the audio path"},
+    {SettingsField::KeyListen, {.name = "key-listen", .flag = true}, "key_listen", "Key listen", "",
+     0.0, 1.0, 0.0, Scale::Linear, ValueKind::Toggle,
+     "outputs the filtered key: what the detector hears"},
+    // The tool sets it with --key FILE.
+    {SettingsField::ExternalKey, {}, "key_external", "External key", "",
+     0.0, 1.0, 0.0, Scale::Linear, ValueKind::Toggle,
+     "the detector listens to the side-chain input instead of the processed input"},
+    {SettingsField::MakeUp, {"make-up"}, "make_up", "Make-up gain", "dB",
+     -24.0, 24.0, 0.0, Scale::Linear, ValueKind::Real,
+     "gain after the gate and compressor, beside the 6 dB steps"},
+    {SettingsField::Mix, {"mix"}, "mix", "Mix", "%",
+     0.0, 100.0, 100.0, Scale::Linear, ValueKind::Real,
+     "share of the processed signal; the rest is the dry input, aligned sample for sample"},
+    {SettingsField::Enabled, {.name = "bypass", .flag = true, .flagValue = 0.0}, "enabled", "Enabled", "",
+     0.0, 1.0, 1.0, Scale::Linear, ValueKind::Toggle,
+     "0 = bypassed: the dry input, with a short crossfade either way"},
     {SettingsField::CurveSize, {"curve-size"}, nullptr, "Curve size", "",
      1.0, 65536.0, 1024.0, Scale::Linear, ValueKind::Integer,
      "steps of the gain curve, which has one entry more"},
     {SettingsField::SampleRate, {}, nullptr, "Sample rate", "Hz",
      1000.0, 768000.0, 48000.0, Scale::Linear, ValueKind::Real,
      "samples per second, set by the host or the input file"},
+    {SettingsField::Int16Overs, {.name = "wrap-16-bit", .flag = true}, nullptr, "16-bit overs", "",
+     0.0, 1.0, 0.0, Scale::Linear, ValueKind::Enumeration,
+     "16-bit samples past full scale: clipped and counted, or wrapped as the library's 16-bit path stores them",
+     kInt16OversChoices},
 };
 // clang-format on
 
@@ -156,13 +229,24 @@ constexpr const Control& controlOf(SettingsField field) noexcept { return *findC
 
 constexpr double defaultOf(SettingsField field) noexcept { return controlOf(field).defaultValue; }
 
-// The number of plugin controls: the leading rows with a symbol.
+// The number of the library's plugin controls: the leading rows with a
+// symbol and a library setting.
 constexpr std::size_t countPluginControls() noexcept {
     std::size_t n = 0;
-    while (n < kControlCount && kControls[n].symbol) ++n;
+    while (n < kControlCount && kControls[n].symbol && !isRichField(kControls[n].field)) ++n;
     return n;
 }
 inline constexpr std::size_t kPluginControlCount = countPluginControls();
+
+// The number of the richer chain's plugin controls, the rows with a symbol
+// after the library's.
+constexpr std::size_t countRichPluginControls() noexcept {
+    std::size_t n = 0;
+    while (kPluginControlCount + n < kControlCount && kControls[kPluginControlCount + n].symbol) ++n;
+    return n;
+}
+inline constexpr std::size_t kRichPluginControlCount = countRichPluginControls();
+inline constexpr std::size_t kAllPluginControlCount = kPluginControlCount + kRichPluginControlCount;
 
 // The table's rules, checked where it is compiled.
 namespace controls_check {
@@ -172,6 +256,8 @@ constexpr bool rowIsSound(const Control& c) {
     if (c.scale == Scale::Logarithmic && !(c.min > 0.0)) return false;
     if (c.kind != ValueKind::Real && !(whole(c.min) && whole(c.max) && whole(c.defaultValue))) return false;
     if ((c.kind == ValueKind::Enumeration) != !c.choices.empty()) return false;
+    if (c.kind == ValueKind::Toggle && !(c.min == 0.0 && c.max == 1.0)) return false;
+    if (c.option.switches != SettingsField::None && c.option.flag) return false;
     for (const Choice& choice : c.choices) {
         if (!whole(choice.value) || choice.value < c.min || choice.value > c.max) return false;
     }
@@ -181,7 +267,8 @@ constexpr bool rowIsSound(const Control& c) {
 constexpr bool tableIsSound() {
     for (std::size_t i = 0; i < kControlCount; ++i) {
         if (!rowIsSound(kControls[i])) return false;
-        if (i >= kPluginControlCount && kControls[i].symbol) return false;  // plugin controls come first
+        if (i >= kAllPluginControlCount && kControls[i].symbol) return false;  // plugin controls come first
+        if (i >= kPluginControlCount && i < kAllPluginControlCount && !isRichField(kControls[i].field)) return false;
         for (std::size_t j = 0; j < i; ++j) {
             if (kControls[j].field == kControls[i].field) return false;
         }
@@ -193,10 +280,18 @@ static_assert(controls_check::tableIsSound(),
               "every control's default lies in its range, logarithmic ranges start above 0, integer "
               "ranges are whole, each setting has one row, and the plugin controls come first");
 
-// The table, and the plugin controls (its first kPluginControlCount rows).
+// The table; the library's plugin controls (its first kPluginControlCount
+// rows); the richer chain's (the kRichPluginControlCount rows after them);
+// both (the first kAllPluginControlCount rows).
 constexpr std::span<const Control> allControls() noexcept { return kControls; }
 constexpr std::span<const Control> pluginControls() noexcept {
     return std::span<const Control>(kControls).first(kPluginControlCount);
+}
+constexpr std::span<const Control> richPluginControls() noexcept {
+    return std::span<const Control>(kControls).subspan(kPluginControlCount, kRichPluginControlCount);
+}
+constexpr std::span<const Control> allPluginControls() noexcept {
+    return std::span<const Control>(kControls).first(kAllPluginControlCount);
 }
 
 // The plugin control of a symbol or the setting of a tool option name;

@@ -7,7 +7,16 @@
 //
 // Parameters are the plugin controls of the control table
 // (gatecomp/controls.h): a parameter's id is its row's index there
-// (0 .. kPluginControlCount - 1), and its values are in the control's units.
+// (0 .. kAllPluginControlCount - 1: the library's controls, then the richer
+// chain's), and its values are in the control's units.
+//
+// Where the loaded build is the one the kit's richer chain runs
+// (gatecomp/rich_chain.h: the build pickBuild chooses, on a processor with
+// SSE2), blocks go through the richer chain, whose steps beyond the
+// library's (hysteresis, hold, key filter and listen, external key, make-up,
+// mix, bypass) the richer controls set; with those at their defaults the
+// output is the loaded build's, bit for bit. Over another build the richer
+// controls keep their values but change nothing (hasRicherChain() false).
 //
 // Real time: the constructor and activate() allocate and may load a library;
 // every other member allocates nothing, takes no lock and makes no system
@@ -33,8 +42,11 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
 #include "gatecomp/host_kit.h"
 #include "gatecomp/presets.h"
+#include "gatecomp/rich_chain.h"
 
 namespace gatecomp::kit {
 
@@ -70,6 +82,9 @@ inline constexpr std::size_t kMeterCount = std::size(kMeters);
 struct EntryPoints {
     GateCompProcessFn mono;    // as GuitarGateCompMproc
     GateCompProcessFn stereo;  // as GuitarGateCompSproc
+    // The build they are compiled from, where it is one of the table's (the
+    // richer chain runs where it is the one the kit's richer chain runs).
+    const BuildInfo* build = nullptr;
 };
 
 class PluginProcessor {
@@ -83,8 +98,9 @@ public:
     // Over a build compiled into the program; both entry points must be set.
     PluginProcessor(Channels channels, EntryPoints compiledIn);
 
-    PluginProcessor(PluginProcessor&&) noexcept = default;
-    PluginProcessor& operator=(PluginProcessor&&) noexcept = default;
+    PluginProcessor(PluginProcessor&&) noexcept;
+    PluginProcessor& operator=(PluginProcessor&&) noexcept;
+    ~PluginProcessor();
 
     // Sets the sample rate and starts over (reset()). Throws SettingsError
     // for a rate outside the sample rate's range, and then changes nothing.
@@ -106,15 +122,21 @@ public:
 
     // The value plugin control `index` holds (0 for another index).
     double control(std::size_t index) const noexcept;
-    const Settings& settings() const noexcept { return settings_; }
+    const RichSettings& settings() const noexcept { return settings_; }
+    // Whether blocks go through the richer chain (see above).
+    bool hasRicherChain() const noexcept { return rich_ != nullptr; }
 
     // Processes `frames` frames: inputs[0] into outputs[0], and for a linked
     // pair inputs[1] into outputs[1]. An output may be its input (in place).
     // A null input reads as silence and a null output is not written (hosts
     // may leave a buffer unconnected); such blocks run in parts through
     // storage of the processor's own. Then reads the meters and clears them
-    // for the next block.
-    void run(const float* const* inputs, float* const* outputs, std::uint32_t frames) noexcept;
+    // for the next block. `keys` (null, or one per channel; a null key
+    // channel is not connected) is the side-chain input: with the external
+    // key control on and keys[0] connected, the detector hears it (for a
+    // pair, keys[0] alone keys both channels).
+    void run(const float* const* inputs, float* const* outputs, std::uint32_t frames,
+             const float* const* keys = nullptr) noexcept;
 
     MeterLevels meters() const noexcept { return meters_; }
     Channels channels() const noexcept { return channels_; }
@@ -126,12 +148,14 @@ private:
     // Parameters and curve from the settings, when they have changed.
     void update() noexcept;
     // One call of the entry point over `frames` frames from `done` on.
-    void call(const float* const* inputs, float* const* outputs, std::uint32_t done, std::uint32_t frames) noexcept;
+    void call(const float* const* inputs, float* const* outputs, std::uint32_t done, std::uint32_t frames,
+              const float* const* keys) noexcept;
 
     Channels channels_;
     std::optional<Deliverable> deliverable_;
     EntryPoints entries_;
-    Settings settings_;
+    RichSettings settings_;
+    std::unique_ptr<RichProcessor> rich_;  // null: the loaded build alone
     std::vector<float> curve_;  // sized once: the curve size never changes
     const float* curvePointer_ = nullptr;
     GateCompParams params_{};

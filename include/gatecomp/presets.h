@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "gatecomp/host_kit.h"
+#include "gatecomp/rich_chain.h"
 
 namespace gatecomp::kit {
 
@@ -20,7 +21,7 @@ struct Preset {
     // Sample rate and curve size are left at their defaults. Every value is
     // exactly representable as a float, so a plugin control carrying it gives
     // the same parameters as the double here.
-    Settings settings;
+    RichSettings settings;
 };
 
 std::span<const Preset> allPresets() noexcept;

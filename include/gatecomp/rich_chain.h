@@ -42,32 +42,43 @@ enum class Int16Overs {
     Wrap,  // the low 16 bits, as the library stores them
 };
 
-// The library's settings and the extra steps. The defaults of the extra
-// steps are neutral (hysteresis and hold 0, filters off, key listen off,
-// make-up 0 dB, mix 100 %, enabled), except that 16-bit outputs clip.
+// The library's settings and the extra steps. Their ranges and defaults are
+// in the control table (gatecomp/controls.h); the defaults of the extra
+// steps are neutral (no hysteresis, the shortest hold, filters off, key
+// listen off, no external key, make-up 0 dB, mix 100 %, enabled), except that
+// 16-bit outputs clip.
 struct RichSettings : Settings {
-    double gateHysteresisDb = 0.0;  // 0 to 20 dB
-    double gateHoldMs = 0.0;        // 0 to 2000 ms
-    bool keyHighPassOn = false;
-    double keyHighPassHz = 100.0;  // 20 to 5000 Hz
-    bool keyLowPassOn = false;
-    double keyLowPassHz = 5000.0;  // 200 to 20000 Hz
-    bool keyListen = false;
-    double makeUpDb = 0.0;      // -24 to +24 dB
-    double mixPercent = 100.0;  // 0 (dry) to 100 (processed)
-    bool enabled = true;        // false: bypassed
-    Int16Overs int16Overs = Int16Overs::Clip;
+    double gateHysteresisDb = defaultOf(SettingsField::GateHysteresis);
+    double gateHoldMs = defaultOf(SettingsField::GateHold);
+    bool keyHighPassOn = defaultOf(SettingsField::KeyHighPassOn) != 0.0;
+    double keyHighPassHz = defaultOf(SettingsField::KeyHighPass);
+    bool keyLowPassOn = defaultOf(SettingsField::KeyLowPassOn) != 0.0;
+    double keyLowPassHz = defaultOf(SettingsField::KeyLowPass);
+    bool keyListen = defaultOf(SettingsField::KeyListen) != 0.0;
+    double makeUpDb = defaultOf(SettingsField::MakeUp);
+    double mixPercent = defaultOf(SettingsField::Mix);  // 0 (dry) to 100 (processed)
+    bool enabled = defaultOf(SettingsField::Enabled) != 0.0;  // false: bypassed
+    Int16Overs int16Overs = defaultOf(SettingsField::Int16Overs) != 0.0 ? Int16Overs::Wrap : Int16Overs::Clip;
+    // The detector hears the key input that process() is given; without it
+    // (or with no key given) it hears the processed input.
+    bool externalKey = defaultOf(SettingsField::ExternalKey) != 0.0;
 };
 
+// Reading and setting any field of the table, the library's included
+// (toggles and the 16-bit overs read as 0 or 1; setting them takes any
+// value other than 0 as 1; not limited to the range).
+double valueOf(const RichSettings& settings, SettingsField field) noexcept;
+void setValue(RichSettings& settings, SettingsField field, double value) noexcept;
+
 // The first problem of a RichSettings: a library setting (base), or an extra
-// one named by `field`.
+// one (field, with a rule other than its range, or "").
 struct RichSettingsCheck {
     SettingsCheck base;
-    const char* field = nullptr;  // "gate hysteresis"; nullptr for none
+    SettingsField field = SettingsField::None;
     const char* rule = "";
 
-    bool ok() const noexcept { return base.ok() && field == nullptr; }
-    // "gate hysteresis 30: must be between 0 and 20 dB". Allocates.
+    bool ok() const noexcept { return base.ok() && field == SettingsField::None; }
+    // "gate hysteresis 30 dB: must be between 0 and 20 dB". Allocates.
     std::string message(const RichSettings& settings) const;
 };
 
@@ -113,7 +124,7 @@ struct RichMeters {
 
 // One processing instance: settings, parameters, curve and state. Blocks
 // of any length, one channel or a linked pair, Float32 or Int16, in place or
-// not; a key input of one channel (or, for a pair, one per channel) replaces
+// not; with externalKey on, a key input of one channel (or, for a pair, one per channel) replaces
 // the processed input as what the detector hears.
 class RichProcessor {
 public:
@@ -138,6 +149,14 @@ public:
     void process(const std::int16_t* in0, const std::int16_t* in1, std::int16_t* out0, std::int16_t* out1,
                  std::int32_t frames, const std::int16_t* key0 = nullptr, const std::int16_t* key1 = nullptr) noexcept;
 
+    // Interleaved frames of `channels` samples (1, or 2 for the pair), as
+    // audio files hold them; the key interleaved likewise, of keyChannels (1,
+    // or for a pair 1 or 2; 0 or a null key: none).
+    void processInterleaved(std::int32_t channels, const float* in, float* out, std::int32_t frames,
+                            const float* key = nullptr, std::int32_t keyChannels = 0) noexcept;
+    void processInterleaved(std::int32_t channels, const std::int16_t* in, std::int16_t* out, std::int32_t frames,
+                            const std::int16_t* key = nullptr, std::int32_t keyChannels = 0) noexcept;
+
     RichMeters meters() const noexcept;
     void resetMeters() noexcept;
 
@@ -149,7 +168,7 @@ public:
 
 private:
     void run(bool pair, std::int32_t format, const void* const in[2], void* const out[2], std::int32_t frames,
-             const void* const key[2]) noexcept;
+             const void* const key[2], std::int32_t stride = 1, std::int32_t keyStride = 1) noexcept;
 
     const BuildInfo* build_;
     const RichEntryPoints* entries_;

@@ -3,7 +3,10 @@
 # result must equal, bit for bit, what `gatecomp process` makes of the same
 # file with the same settings and the same deliverables. Each preset of the
 # bundle, given to lv2apply as the control values its preset file holds,
-# must equal `gatecomp process --preset NAME`.
+# must equal `gatecomp process --preset NAME`. The side-chain inputs come
+# last: lv2apply maps a file's channels onto every audio input, so the
+# stereo plugin reads a file of four (the input, then the key); keyed from a
+# second file, the plugin must equal `gatecomp process --key FILE`.
 # usage: apply.sh BUNDLE AUDIO_TOOL GATECOMP WORKDIR
 set -e
 bundle=$1
@@ -19,6 +22,12 @@ for channels in 1 2; do
     if [ $channels -eq 1 ]; then uri=urn:gatecomp:lv2:mono; else uri=urn:gatecomp:lv2:stereo; fi
     in=$work/take$channels.wav
     "$tool" make "$in" $channels float 24000
+    # What lv2apply reads: the input, then the key inputs (the stereo plugin
+    # has two; for the mono one lv2apply gives its one channel to both).
+    key=$work/key$channels.wav
+    "$tool" make "$key" $channels float 9000
+    lv2in=$in
+    if [ $channels -eq 2 ]; then lv2in=$work/take2-key.wav; "$tool" join "$in" "$in" "$lv2in"; fi
     for settings in defaults custom; do
         if [ $settings = custom ]; then
             lv2_controls="-c comp_threshold -24 -c comp_ratio 6 -c comp_knee 3 -c comp_attack 2 -c comp_release 150
@@ -33,12 +42,21 @@ for channels in 1 2; do
         fi
         rm -f "$work/lv2.wav" "$work/cli.wav"
         # shellcheck disable=SC2086
-        lv2apply -i "$in" -o "$work/lv2.wav" $lv2_controls $uri
+        lv2apply -i "$lv2in" -o "$work/lv2.wav" $lv2_controls $uri
         # shellcheck disable=SC2086
         "$gatecomp" process "$in" "$work/cli.wav" --dist "$bundle/deliverables" $cli_options > /dev/null
         echo "$uri, $settings settings:"
         "$tool" same "$work/lv2.wav" "$work/cli.wav"
     done
+    # Keyed from a shorter file, with the richer chain's controls.
+    "$tool" join "$in" "$key" "$work/keyed.wav"
+    rm -f "$work/lv2.wav" "$work/cli.wav"
+    lv2apply -i "$work/keyed.wav" -o "$work/lv2.wav" -c key_external 1 -c gate_hysteresis 6 -c gate_hold 20 \
+        -c key_high_pass_on 1 -c key_high_pass 150 -c make_up 2.5 -c mix 90 $uri
+    "$gatecomp" process "$in" "$work/cli.wav" --dist "$bundle/deliverables" --key "$key" --gate-hysteresis 6 \
+        --gate-hold 20 --key-high-pass 150 --make-up 2.5 --mix 90 > /dev/null
+    echo "$uri, keyed from $key:"
+    "$tool" same "$work/lv2.wav" "$work/cli.wav"
 done
 
 # The presets: the same names in the tool and in the bundle.
@@ -61,7 +79,9 @@ for channels in 1 2; do
         [ -n "$controls" ] || { echo "FAIL: no control values for $plugin preset $preset"; exit 1; }
         rm -f "$work/lv2.wav" "$work/cli.wav"
         # shellcheck disable=SC2086
-        lv2apply -i "$in" -o "$work/lv2.wav" $controls urn:gatecomp:lv2:$plugin
+        lv2in=$in
+        if [ $channels -eq 2 ]; then lv2in=$work/take2-key.wav; fi
+        lv2apply -i "$lv2in" -o "$work/lv2.wav" $controls urn:gatecomp:lv2:$plugin
         "$gatecomp" process "$in" "$work/cli.wav" --dist "$bundle/deliverables" --preset "$preset" > /dev/null
         echo "urn:gatecomp:lv2:$plugin, preset $preset:"
         "$tool" same "$work/lv2.wav" "$work/cli.wav"

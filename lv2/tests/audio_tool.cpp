@@ -1,7 +1,11 @@
-// Test files for the plugin tests: writes a short guitar-like take, and
-// compares the samples of two files bit for bit.
+// Test files for the plugin tests: writes a short guitar-like take, joins
+// the channels of two files into one (the second padded with silence to the
+// first's length: an input and its side-chain key, as a host that maps a
+// file's channels onto every audio input takes them), and compares the
+// samples of two files bit for bit.
 //
 //   audio_tool make OUT.wav CHANNELS float|pcm16 FRAMES
+//   audio_tool join A B OUT.wav
 //   audio_tool same A B
 #include <sndfile.h>
 
@@ -82,6 +86,40 @@ int same(const char* a, const char* b) {
     return 0;
 }
 
+std::vector<float> readFloats(const char* path, SF_INFO& info) {
+    info = SF_INFO{};
+    SNDFILE* f = sf_open(path, SFM_READ, &info);
+    if (!f) return {};
+    std::vector<float> s(static_cast<std::size_t>(info.frames) * info.channels);
+    sf_readf_float(f, s.data(), info.frames);
+    sf_close(f);
+    return s;
+}
+
+int join(const char* a, const char* b, const char* out) {
+    SF_INFO ia, ib;
+    const std::vector<float> sa = readFloats(a, ia), sb = readFloats(b, ib);
+    if (ia.channels == 0 || ib.channels == 0 || ib.frames > ia.frames) {
+        std::fprintf(stderr, "cannot join %s and %s\n", a, b);
+        return 2;
+    }
+    SF_INFO io = ia;
+    io.channels = ia.channels + ib.channels;
+    io.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    std::vector<float> joined(static_cast<std::size_t>(ia.frames) * io.channels, 0.0f);
+    for (sf_count_t i = 0; i < ia.frames; ++i) {
+        for (int c = 0; c < ia.channels; ++c) joined[i * io.channels + c] = sa[i * ia.channels + c];
+        for (int c = 0; i < ib.frames && c < ib.channels; ++c) {
+            joined[i * io.channels + ia.channels + c] = sb[i * ib.channels + c];
+        }
+    }
+    SNDFILE* f = sf_open(out, SFM_WRITE, &io);
+    if (!f) return 1;
+    sf_writef_float(f, joined.data(), ia.frames);
+    sf_close(f);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,6 +127,7 @@ int main(int argc, char** argv) {
         return make(argv[2], std::atoi(argv[3]), std::string(argv[4]) == "pcm16", std::atoi(argv[5]));
     }
     if (argc == 4 && std::strcmp(argv[1], "same") == 0) return same(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: %s make OUT CHANNELS float|pcm16 FRAMES | same A B\n", argv[0]);
+    if (argc == 5 && std::strcmp(argv[1], "join") == 0) return join(argv[2], argv[3], argv[4]);
+    std::fprintf(stderr, "usage: %s make OUT CHANNELS float|pcm16 FRAMES | join A B OUT | same A B\n", argv[0]);
     return 2;
 }

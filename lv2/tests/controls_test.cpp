@@ -15,6 +15,7 @@
 
 #include "gatecomp/controls.h"
 #include "gatecomp/host_kit.h"
+#include "gatecomp/plugin_processor.h"
 #include "tool_runner.h"
 
 namespace kit = gatecomp::kit;
@@ -28,6 +29,16 @@ std::vector<std::string> lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
+}
+
+// A value as the help names it (this test's own copy): on or off for a
+// toggle, the choice's label for an enumeration.
+std::string valueLabel(const kit::Control& c, double value) {
+    if (c.kind == kit::ValueKind::Toggle) return value != 0.0 ? "on" : "off";
+    for (const kit::Choice& choice : c.choices) {
+        if (choice.value == value) return choice.label;
+    }
+    return kit::formatNumber(value);
 }
 
 TEST(Controls, ToolHelpShowsEverySettingOfTheTable) {
@@ -45,10 +56,20 @@ TEST(Controls, ToolHelpShowsEverySettingOfTheTable) {
         ASSERT_LT(at + 1, text.size()) << "no line for " << head;
         const std::string unit = c.option.unit ? c.option.unit : c.unit;
         const double per = c.option.perUnit;
+        // A flag: the value it sets and the default; an option with a value:
+        // its range and default (the default "off" where it switches a
+        // toggle that is off by default).
         std::string expected = kit::nameOf(c.field) + ", " + kit::formatNumber(c.min * per) + " to " +
                                kit::formatNumber(c.max * per) + (unit.empty() ? "" : " " + unit);
+        std::string defaultText = "[" + kit::formatNumber(c.defaultValue * per) + "]";
+        if (c.option.flag) {
+            expected = kit::nameOf(c.field) + ": " + valueLabel(c, c.option.flagValue);
+            defaultText = "[" + valueLabel(c, c.defaultValue) + "]";
+        } else if (c.option.switches != kit::SettingsField::None) {
+            EXPECT_NE(text[at].find("|off"), std::string::npos) << text[at];
+            if (kit::defaultOf(c.option.switches) == 0.0) defaultText = "[off]";
+        }
         EXPECT_NE(text[at].find(expected), std::string::npos) << text[at] << "\nwants " << expected;
-        const std::string defaultText = "[" + kit::formatNumber(c.defaultValue * per) + "]";
         EXPECT_NE(text[at].find(defaultText), std::string::npos) << text[at] << "\nwants " << defaultText;
         EXPECT_NE(text[at + 1 + c.choices.size()].find(c.description), std::string::npos)
             << text[at + 1 + c.choices.size()] << "\nwants " << c.description;
@@ -60,6 +81,7 @@ std::string unitUri(const std::string& unit) {
     if (unit == "dB") return "http://lv2plug.in/ns/extensions/units#db";
     if (unit == "ms") return "http://lv2plug.in/ns/extensions/units#ms";
     if (unit == "Hz") return "http://lv2plug.in/ns/extensions/units#hz";
+    if (unit == "%") return "http://lv2plug.in/ns/extensions/units#pc";
     return "";
 }
 
@@ -94,6 +116,10 @@ TEST(Controls, PluginDescriptionShowsEveryPluginControlOfTheTable) {
     LilvNode* logarithmic = bundle.uri("http://lv2plug.in/ns/ext/port-props#logarithmic");
     LilvNode* integer = bundle.uri("http://lv2plug.in/ns/lv2core#integer");
     LilvNode* enumeration = bundle.uri("http://lv2plug.in/ns/lv2core#enumeration");
+    LilvNode* toggled = bundle.uri("http://lv2plug.in/ns/lv2core#toggled");
+    LilvNode* designation = bundle.uri("http://lv2plug.in/ns/lv2core#designation");
+    LilvNode* sideChain = bundle.uri("http://lv2plug.in/ns/lv2core#isSideChain");
+    LilvNode* optional = bundle.uri("http://lv2plug.in/ns/lv2core#connectionOptional");
     LilvNode* unitPredicate = bundle.uri("http://lv2plug.in/ns/extensions/units#unit");
     LilvNode* comment = bundle.uri("http://www.w3.org/2000/01/rdf-schema#comment");
     for (const char* uri : {"urn:gatecomp:lv2:mono", "urn:gatecomp:lv2:stereo"}) {
@@ -106,12 +132,25 @@ TEST(Controls, PluginDescriptionShowsEveryPluginControlOfTheTable) {
             audioPorts += lilv_port_is_a(plugin, port, audio);
             controlInputs += lilv_port_is_a(plugin, port, control) && lilv_port_is_a(plugin, port, input);
         }
-        EXPECT_EQ(controlInputs, kit::kPluginControlCount) << uri;
+        EXPECT_EQ(controlInputs, kit::kAllPluginControlCount) << uri;
+        // The audio ports of release 1.0, the library's controls, the meters,
+        // the richer chain's controls, then the side-chain inputs.
+        const std::uint32_t keys = uri == std::string("urn:gatecomp:lv2:mono") ? 1 : 2;
+        const std::uint32_t mainAudio = audioPorts - keys;
+        const std::uint32_t meters = static_cast<std::uint32_t>(kit::kMeterCount);
+        EXPECT_EQ(ports, audioPorts + controlInputs + meters) << uri;
+        for (std::uint32_t i = ports - keys; i < ports; ++i) {
+            const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+            EXPECT_TRUE(lilv_port_is_a(plugin, port, audio) && lilv_port_is_a(plugin, port, input)) << i;
+            EXPECT_TRUE(lilv_port_has_property(plugin, port, sideChain)) << uri << " " << i;
+            EXPECT_TRUE(lilv_port_has_property(plugin, port, optional)) << uri << " " << i;
+        }
         std::vector<float> min(ports), max(ports), def(ports);
         lilv_plugin_get_port_ranges_float(plugin, min.data(), max.data(), def.data());
-        for (std::size_t k = 0; k < kit::kPluginControlCount; ++k) {
-            const kit::Control& c = kit::pluginControls()[k];
-            const std::uint32_t index = audioPorts + static_cast<std::uint32_t>(k);  // the table's order
+        for (std::size_t k = 0; k < kit::kAllPluginControlCount; ++k) {
+            const kit::Control& c = kit::allPluginControls()[k];
+            const bool rich = k >= kit::kPluginControlCount;
+            const std::uint32_t index = mainAudio + static_cast<std::uint32_t>(k) + (rich ? meters : 0u);
             const LilvPort* port = lilv_plugin_get_port_by_index(plugin, index);
             ASSERT_NE(port, nullptr) << uri << " " << c.symbol;
             EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, port)), c.symbol) << uri << " " << index;
@@ -127,6 +166,12 @@ TEST(Controls, PluginDescriptionShowsEveryPluginControlOfTheTable) {
             EXPECT_EQ(lilv_port_has_property(plugin, port, integer), c.kind != kit::ValueKind::Real) << c.symbol;
             EXPECT_EQ(lilv_port_has_property(plugin, port, enumeration), c.kind == kit::ValueKind::Enumeration)
                 << c.symbol;
+            EXPECT_EQ(lilv_port_has_property(plugin, port, toggled), c.kind == kit::ValueKind::Toggle) << c.symbol;
+            LilvNodes* designations = lilv_port_get_value(plugin, port, designation);
+            const std::string designated = designations ? lilv_node_as_uri(lilv_nodes_get_first(designations)) : "";
+            EXPECT_EQ(designated, c.field == kit::SettingsField::Enabled ? "http://lv2plug.in/ns/lv2core#enabled" : "")
+                << c.symbol;
+            lilv_nodes_free(designations);
             LilvScalePoints* points = lilv_port_get_scale_points(plugin, port);
             EXPECT_EQ(points ? lilv_scale_points_size(points) : 0u, c.choices.size()) << c.symbol;
             lilv_scale_points_free(points);

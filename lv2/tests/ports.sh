@@ -1,7 +1,8 @@
 #!/bin/sh
 # lv2info lists each plugin with the ports the bundle declares: its audio
 # ports, one input control per plugin control of the host kit's control table
-# (whose symbols the bundle's generator prints), and the meters.
+# (whose symbols the bundle's generator prints), the meters and the side-chain
+# key inputs.
 # usage: ports.sh BUNDLE BUNDLE_FILES_PROGRAM
 bundle=$1
 bundle=$(realpath "$bundle")
@@ -42,9 +43,9 @@ controls=$("$2" --symbols) || { echo "FAIL: $2 --symbols"; exit 1; }
 [ -n "$controls" ] || { echo "FAIL: no controls"; exit 1; }
 meters="input_peak envelope_peak gain"
 # shellcheck disable=SC2086
-check urn:gatecomp:lv2:mono in out $controls $meters
+check urn:gatecomp:lv2:mono in out $controls $meters key
 # shellcheck disable=SC2086
-check urn:gatecomp:lv2:stereo in_l in_r out_l out_r $controls $meters
+check urn:gatecomp:lv2:stereo in_l in_r out_l out_r $controls $meters key_l key_r
 check_presets urn:gatecomp:lv2:mono
 check_presets urn:gatecomp:lv2:stereo
 [ $failed -eq 0 ] && echo "ports as declared, presets within their ranges"

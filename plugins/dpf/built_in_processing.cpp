@@ -4,7 +4,8 @@
 // (windows/CMakeLists.txt): GENERIC_MULTI_CORE and PENTIUM4 under names of
 // their own. The build is picked by the rule the Linux plugins use to pick a
 // deliverable (kit::pickBuild), so both platforms run the same build, and the
-// kit's plugin processor runs it.
+// kit's plugin processor runs it (and the kit's richer chain over its
+// arithmetic, where it is the build that chain runs).
 #include <exception>
 
 #include "processing_source.h"
@@ -31,10 +32,11 @@ std::optional<kit::EntryPoints> builtInBuild() noexcept {
     const kit::CpuFeatures cpu = kit::detectCpu();
     const kit::BuildInfo& build = kit::pickBuild(cpu);
     if (build.line == 3 && build.target == "GENERIC_MULTI_CORE" && kit::canRun(build, cpu)) {
-        return kit::EntryPoints{gatecomp_builtin_GENERIC_MULTI_CORE_mono, gatecomp_builtin_GENERIC_MULTI_CORE_stereo};
+        return kit::EntryPoints{gatecomp_builtin_GENERIC_MULTI_CORE_mono, gatecomp_builtin_GENERIC_MULTI_CORE_stereo,
+                                &build};
     }
     if (const kit::BuildInfo* p4 = kit::findBuild(3, "PENTIUM4"); p4 && kit::canRun(*p4, cpu)) {
-        return kit::EntryPoints{gatecomp_builtin_PENTIUM4_mono, gatecomp_builtin_PENTIUM4_stereo};
+        return kit::EntryPoints{gatecomp_builtin_PENTIUM4_mono, gatecomp_builtin_PENTIUM4_stereo, p4};
     }
     return std::nullopt;
 }

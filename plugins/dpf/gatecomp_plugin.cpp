@@ -1,10 +1,12 @@
 // The CLAP and VST3 plugin class for the plugin framework: thin glue over the
-// host kit's plugin processor. Parameters are the plugin controls of the
-// kit's control table (a parameter's index is its row there; names, symbols,
-// units, ranges, defaults, scale, integer and enumeration kinds and
-// descriptions come from the row), followed by the kit's meters as output
-// parameters; programs are the defaults followed by the kit's presets. No
-// latency, no tail.
+// host kit's plugin processor. Parameters are the library's plugin controls
+// of the kit's control table (a parameter's index is its row there; names,
+// symbols, units, ranges, defaults, scale, integer, enumeration and toggle
+// kinds and descriptions come from the row), followed by the kit's meters as
+// output parameters, then the richer chain's controls (their rows follow the
+// library's in the table): the parameters of release 1.0 keep their indices.
+// Programs are the defaults followed by the kit's presets. No latency, no
+// tail.
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -23,7 +25,17 @@ namespace kit = gatecomp::kit;
 
 constexpr bool kPair = DISTRHO_PLUGIN_NUM_INPUTS == 2;
 constexpr uint32_t kControls = static_cast<uint32_t>(kit::kPluginControlCount);
-constexpr uint32_t kParameterCount = kControls + static_cast<uint32_t>(kit::kMeterCount);
+constexpr uint32_t kMeters = static_cast<uint32_t>(kit::kMeterCount);
+constexpr uint32_t kRichControls = static_cast<uint32_t>(kit::kRichPluginControlCount);
+constexpr uint32_t kParameterCount = kControls + kMeters + kRichControls;
+
+// The row of the control table a parameter sets; kit::kAllPluginControlCount
+// for a meter.
+std::size_t controlOf(uint32_t parameter) {
+    if (parameter < kControls) return parameter;
+    if (parameter < kControls + kMeters) return kit::kAllPluginControlCount;
+    return parameter - kMeters;
+}
 
 // Program 0: every control at its default.
 const kit::Preset kDefaults{"defaults", "Defaults", "every control at its default", kit::Settings{}};
@@ -33,6 +45,7 @@ uint32_t programCount() { return 1 + static_cast<uint32_t>(kit::allPresets().siz
 uint32_t hintsOf(const kit::Control& c) {
     uint32_t hints = kParameterIsAutomatable;
     if (c.kind != kit::ValueKind::Real) hints |= kParameterIsInteger;
+    if (c.kind == kit::ValueKind::Toggle) hints |= kParameterIsBoolean;
     if (c.scale == kit::Scale::Logarithmic) hints |= kParameterIsLogarithmic;
     return hints;
 }
@@ -68,8 +81,8 @@ protected:
     }
 
     void initParameter(uint32_t index, Parameter& parameter) override {
-        if (index < kControls) {
-            const kit::Control& c = kit::pluginControls()[index];
+        if (controlOf(index) < kit::kAllPluginControlCount) {
+            const kit::Control& c = kit::allPluginControls()[controlOf(index)];
             parameter.hints = hintsOf(c);
             parameter.name = c.label;
             parameter.symbol = c.symbol;
@@ -103,9 +116,10 @@ protected:
     }
 
     float getParameterValue(uint32_t index) const override {
-        if (index < kControls) {
-            return static_cast<float>(processor_ ? processor_->control(index)
-                                                 : kit::pluginControls()[index].defaultValue);
+        const std::size_t control = controlOf(index);
+        if (control < kit::kAllPluginControlCount) {
+            return static_cast<float>(processor_ ? processor_->control(control)
+                                                 : kit::allPluginControls()[control].defaultValue);
         }
         if (!processor_) return static_cast<float>(kit::kMeterFloorDb);
         const kit::MeterLevels m = processor_->meters();
@@ -114,7 +128,7 @@ protected:
     }
 
     void setParameterValue(uint32_t index, float value) override {
-        if (processor_) processor_->setControl(index, value);
+        if (processor_) processor_->setControl(controlOf(index), value);
     }
 
     void loadProgram(uint32_t index) override {

@@ -68,8 +68,14 @@ custom_cli="--threshold -22.5 --ratio 7.1875 --knee 3 --release 625 --detector-r
             --gate-threshold -35 --gate-floor -87.5 --gate-close 312.5 --output-gain 6"
 . "$here/../../lv2/tests/preset_values.sh"
 preset=tight-gate
-preset_sets=$(preset_values "$lv2_bundle/presets.ttl" "urn:gatecomp:lv2:mono:preset:$preset" |
-              awk '{ printf "%d=%s ", NR - 1, $2 }')
+# Ardour numbers a plugin's parameters by its control ports in port order
+# (the meters among them), as lv2info lists them.
+parameters=$(lv2info urn:gatecomp:lv2:mono |
+             awk '/^\tPort [0-9]+:/ { control = 0 } /#ControlPort/ { control = 1 }
+                  /Symbol:/ { if (control) print $2, n++ }')
+preset_sets=$({ echo "$parameters" | sed 's/^/parameter /'
+                preset_values "$lv2_bundle/presets.ttl" "urn:gatecomp:lv2:mono:preset:$preset"; } |
+              awk '$1 == "parameter" { index_of[$2] = $3; next } { printf "%d=%s ", index_of[$1], $2 }')
 [ -n "$preset_sets" ] || { echo "FAIL: no values for preset $preset"; exit 1; }
 case_number=0
 while read -r kind plugin settings; do
