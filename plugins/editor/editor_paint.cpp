@@ -271,12 +271,15 @@ void Editor::paintControls(Painter& p) const {
         text(p, row.x + 4, row.y + 16, shortLabel(c), 10.5, kDimText);
         const Rect s = layout_.slider(i);
         if (isSwitch(c)) {
+            // A toggle reads ON or OFF, an enumeration its value's number.
             const bool on = model_.value(i) > c.min;
-            switchBox(p, s, c.kind == kit::ValueKind::Toggle ? (on ? "ON" : "OFF") : std::to_string(static_cast<int>(model_.value(i))), on, 9, kPanel);
+            const std::string label = c.kind == kit::ValueKind::Toggle ? (on ? "ON" : "OFF")
+                                                                       : std::to_string(static_cast<int>(model_.value(i)));
+            switchBox(p, s, label, on, 9, kPanel);
         } else {
-        fillRect(p, s, kBackground);
-        const double f = positionOf(c, model_.value(i));
-        fillRect(p, Rect{s.x, s.y, s.w * f, s.h}, kSlider, dragging_ == i ? 1.0 : 0.75);
+            fillRect(p, s, kBackground);
+            const double f = positionOf(c, model_.value(i));
+            fillRect(p, Rect{s.x, s.y, s.w * f, s.h}, kSlider, dragging_ == i ? 1.0 : 0.75);
         }
         const Rect b = layout_.valueBox(i);
         const bool typing = editing_ == i;
