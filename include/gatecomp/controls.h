@@ -76,6 +76,10 @@ enum class ValueKind {
     Toggle,       // 0 (off) or 1 (on)
 };
 
+// Where a plugin presents a control among the others (its editor's groups);
+// None for the settings that are no plugin control.
+enum class ControlGroup { None, Detector, Key, Compressor, Gate, Output };
+
 // One named value of an enumeration.
 struct Choice {
     double value;
@@ -108,6 +112,7 @@ struct Control {
     double defaultValue;
     Scale scale;
     ValueKind kind;
+    ControlGroup group;
     const char* description;  // one line on what the control does
     std::span<const Choice> choices = {};  // Enumeration only
 };
@@ -125,89 +130,89 @@ inline constexpr Choice kInt16OversChoices[] = {{0.0, "clip at full scale"}, {1.
 // clang-format off
 inline constexpr Control kControls[] = {
     {SettingsField::CompThreshold, {"threshold"}, "comp_threshold", "Compressor threshold", "dB",
-     -120.0, 0.0, -18.0, Scale::Linear, ValueKind::Real,
+     -120.0, 0.0, -18.0, Scale::Linear, ValueKind::Real, ControlGroup::Compressor,
      "envelope level (dBFS) at the centre of the knee"},
     {SettingsField::CompRatio, {"ratio"}, "comp_ratio", "Compressor ratio", "",
-     1.0, 100.0, 4.0, Scale::Logarithmic, ValueKind::Real,
+     1.0, 100.0, 4.0, Scale::Logarithmic, ValueKind::Real, ControlGroup::Compressor,
      "dB of input over the threshold per dB of output; 1 = no compression"},
     {SettingsField::CompKnee, {"knee"}, "comp_knee", "Compressor knee", "dB",
-     0.0, 48.0, 6.0, Scale::Linear, ValueKind::Real,
+     0.0, 48.0, 6.0, Scale::Linear, ValueKind::Real, ControlGroup::Compressor,
      "width of the soft knee; 0 = hard knee"},
     {SettingsField::CompAttack, {"attack"}, "comp_attack", "Compressor attack", "ms",
-     kShortestMs, kLongestMs, 5.0, Scale::Logarithmic, ValueKind::Real,
+     kShortestMs, kLongestMs, 5.0, Scale::Logarithmic, ValueKind::Real, ControlGroup::Compressor,
      "time of the compressor gain falling"},
     {SettingsField::CompRelease, {"release"}, "comp_release", "Compressor release", "ms",
-     kShortestMs, kLongestMs, 120.0, Scale::Logarithmic, ValueKind::Real,
+     kShortestMs, kLongestMs, 120.0, Scale::Logarithmic, ValueKind::Real, ControlGroup::Compressor,
      "time of the compressor gain rising"},
     {SettingsField::DetectorAttack, {"detector-attack"}, "detector_attack", "Detector attack", "ms",
-     kShortestMs, kLongestMs, 0.5, Scale::Logarithmic, ValueKind::Real,
+     kShortestMs, kLongestMs, 0.5, Scale::Logarithmic, ValueKind::Real, ControlGroup::Detector,
      "time of the level detector rising"},
     {SettingsField::DetectorRelease, {"detector-release"}, "detector_release", "Detector release", "ms",
-     kShortestMs, kLongestMs, 50.0, Scale::Logarithmic, ValueKind::Real,
+     kShortestMs, kLongestMs, 50.0, Scale::Logarithmic, ValueKind::Real, ControlGroup::Detector,
      "time of the level detector falling"},
     {SettingsField::GateThreshold, {"gate-threshold"}, "gate_threshold", "Gate threshold", "dB",
-     -140.0, 0.0, -50.0, Scale::Linear, ValueKind::Real,
+     -140.0, 0.0, -50.0, Scale::Linear, ValueKind::Real, ControlGroup::Gate,
      "envelope level (dBFS) below which the gate closes"},
     {SettingsField::GateFloor, {"gate-floor"}, "gate_floor", "Gate floor", "dB",
-     -140.0, 0.0, -70.0, Scale::Linear, ValueKind::Real,
+     -140.0, 0.0, -70.0, Scale::Linear, ValueKind::Real, ControlGroup::Gate,
      "gain of the closed gate"},
     {SettingsField::GateOpen, {"gate-open"}, "gate_open", "Gate open time", "ms",
-     kShortestMs, kLongestMs, 1.0, Scale::Logarithmic, ValueKind::Real,
+     kShortestMs, kLongestMs, 1.0, Scale::Logarithmic, ValueKind::Real, ControlGroup::Gate,
      "time the gate takes to open fully (to within 1 dB)"},
     {SettingsField::GateClose, {"gate-close"}, "gate_close", "Gate close time", "ms",
-     kShortestMs, kLongestMs, 60.0, Scale::Logarithmic, ValueKind::Real,
+     kShortestMs, kLongestMs, 60.0, Scale::Logarithmic, ValueKind::Real, ControlGroup::Gate,
      "time the gate takes to reach its floor (to within 1 dB)"},
     // The library's power-of-two output multiplier is meaningful up to 30 doublings.
     {SettingsField::OutputGainSteps, {"output-gain", 6.0, "dB"}, "output_gain", "Output gain (6 dB steps)", "",
-     0.0, 30.0, 0.0, Scale::Linear, ValueKind::Integer,
+     0.0, 30.0, 0.0, Scale::Linear, ValueKind::Integer, ControlGroup::Output,
      "each step doubles the output (+6.02 dB)"},
     // The richer chain's controls. Each at its default leaves the chain's
     // output as the library's.
     {SettingsField::GateHysteresis, {"gate-hysteresis"}, "gate_hysteresis", "Gate hysteresis", "dB",
-     0.0, 20.0, 0.0, Scale::Linear, ValueKind::Real,
+     0.0, 20.0, 0.0, Scale::Linear, ValueKind::Real, ControlGroup::Gate,
      "the open gate closes only this far below the threshold; 0 = one threshold"},
     // Shorter than one sample at every accepted rate, the shortest hold holds nothing.
     {SettingsField::GateHold, {"gate-hold"}, "gate_hold", "Gate hold", "ms",
-     kShortestMs, 2000.0, kShortestMs, Scale::Logarithmic, ValueKind::Real,
+     kShortestMs, 2000.0, kShortestMs, Scale::Logarithmic, ValueKind::Real, ControlGroup::Gate,
      "the gate stays open this long after the level falls below the close level"},
     {SettingsField::KeyHighPassOn, {}, "key_high_pass_on", "Key high-pass on", "",
-     0.0, 1.0, 0.0, Scale::Linear, ValueKind::Toggle,
+     0.0, 1.0, 0.0, Scale::Linear, ValueKind::Toggle, ControlGroup::Key,
      "the detector hears the key through the high-pass filter"},
     {SettingsField::KeyHighPass, {.name = "key-high-pass", .switches = SettingsField::KeyHighPassOn},
      "key_high_pass", "Key high-pass", "Hz",
-     20.0, 5000.0, 100.0, Scale::Logarithmic, ValueKind::Real,
+     20.0, 5000.0, 100.0, Scale::Logarithmic, ValueKind::Real, ControlGroup::Key,
      "corner of the detector's second-order high-pass; never on the audio path"},
     {SettingsField::KeyLowPassOn, {}, "key_low_pass_on", "Key low-pass on", "",
-     0.0, 1.0, 0.0, Scale::Linear, ValueKind::Toggle,
+     0.0, 1.0, 0.0, Scale::Linear, ValueKind::Toggle, ControlGroup::Key,
      "the detector hears the key through the low-pass filter"},
     {SettingsField::KeyLowPass, {.name = "key-low-pass", .switches = SettingsField::KeyLowPassOn},
      "key_low_pass", "Key low-pass", "Hz",
-     200.0, 20000.0, 5000.0, Scale::Logarithmic, ValueKind::Real,
+     200.0, 20000.0, 5000.0, Scale::Logarithmic, ValueKind::Real, ControlGroup::Key,
      "corner of the detector's second-order low-pass; never on the audio path"},
     {SettingsField::KeyListen, {.name = "key-listen", .flag = true}, "key_listen", "Key listen", "",
-     0.0, 1.0, 0.0, Scale::Linear, ValueKind::Toggle,
+     0.0, 1.0, 0.0, Scale::Linear, ValueKind::Toggle, ControlGroup::Key,
      "outputs the filtered key: what the detector hears"},
     // The tool sets it with --key FILE.
     {SettingsField::ExternalKey, {}, "key_external", "External key", "",
-     0.0, 1.0, 0.0, Scale::Linear, ValueKind::Toggle,
+     0.0, 1.0, 0.0, Scale::Linear, ValueKind::Toggle, ControlGroup::Key,
      "the detector listens to the side-chain input instead of the processed input"},
     {SettingsField::MakeUp, {"make-up"}, "make_up", "Make-up gain", "dB",
-     -24.0, 24.0, 0.0, Scale::Linear, ValueKind::Real,
+     -24.0, 24.0, 0.0, Scale::Linear, ValueKind::Real, ControlGroup::Output,
      "gain after the gate and compressor, beside the 6 dB steps"},
     {SettingsField::Mix, {"mix"}, "mix", "Mix", "%",
-     0.0, 100.0, 100.0, Scale::Linear, ValueKind::Real,
+     0.0, 100.0, 100.0, Scale::Linear, ValueKind::Real, ControlGroup::Output,
      "share of the processed signal; the rest is the dry input, aligned sample for sample"},
     {SettingsField::Enabled, {.name = "bypass", .flag = true, .flagValue = 0.0}, "enabled", "Enabled", "",
-     0.0, 1.0, 1.0, Scale::Linear, ValueKind::Toggle,
+     0.0, 1.0, 1.0, Scale::Linear, ValueKind::Toggle, ControlGroup::Output,
      "0 = bypassed: the dry input, with a short crossfade either way"},
     {SettingsField::CurveSize, {"curve-size"}, nullptr, "Curve size", "",
-     1.0, 65536.0, 1024.0, Scale::Linear, ValueKind::Integer,
+     1.0, 65536.0, 1024.0, Scale::Linear, ValueKind::Integer, ControlGroup::None,
      "steps of the gain curve, which has one entry more"},
     {SettingsField::SampleRate, {}, nullptr, "Sample rate", "Hz",
-     1000.0, 768000.0, 48000.0, Scale::Linear, ValueKind::Real,
+     1000.0, 768000.0, 48000.0, Scale::Linear, ValueKind::Real, ControlGroup::None,
      "samples per second, set by the host or the input file"},
     {SettingsField::Int16Overs, {.name = "wrap-16-bit", .flag = true}, nullptr, "16-bit overs", "",
-     0.0, 1.0, 0.0, Scale::Linear, ValueKind::Enumeration,
+     0.0, 1.0, 0.0, Scale::Linear, ValueKind::Enumeration, ControlGroup::None,
      "16-bit samples past full scale: clipped and counted, or wrapped as the library's 16-bit path stores them",
      kInt16OversChoices},
 };
@@ -261,6 +266,7 @@ constexpr bool rowIsSound(const Control& c) {
     for (const Choice& choice : c.choices) {
         if (!whole(choice.value) || choice.value < c.min || choice.value > c.max) return false;
     }
+    if ((c.group == ControlGroup::None) != (c.symbol == nullptr)) return false;
     return c.label && c.unit && c.description && c.field != SettingsField::None &&
            c.field != SettingsField::CurveStorage;
 }
@@ -278,7 +284,7 @@ constexpr bool tableIsSound() {
 }  // namespace controls_check
 static_assert(controls_check::tableIsSound(),
               "every control's default lies in its range, logarithmic ranges start above 0, integer "
-              "ranges are whole, each setting has one row, and the plugin controls come first");
+              "ranges are whole, plugin controls (and only they) have a group, each setting has one row, and the plugin controls come first");
 
 // The table; the library's plugin controls (its first kPluginControlCount
 // rows); the richer chain's (the kRichPluginControlCount rows after them);

@@ -26,7 +26,6 @@ namespace {
 namespace ed = gatecomp::editor;
 
 constexpr const char* kUiUri = "urn:gatecomp:lv2:ui";
-constexpr std::uint32_t kMeterCount = 3;  // input peak, envelope peak, gain
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -79,13 +78,12 @@ public:
         const float v = *static_cast<const float*>(buffer);
         if (port < audioPorts_) return;
         port -= audioPorts_;
-        if (port < ed::kControlCount) {
-            if (editor_.model().setValue(port, v)) dirty_ = true;
+        if (const std::size_t control = ed::controlOfParameter(port); control < ed::kControlCount) {
+            if (editor_.model().setValue(control, v)) dirty_ = true;
             return;
         }
-        port -= ed::kControlCount;
-        if (port < kMeterCount) {
-            meters_[port] = v;
+        if (const std::size_t meter = ed::meterOfParameter(port); meter < ed::kMeterCount) {
+            meters_[meter] = v;
             editor_.model().setMeters(meters_[0], meters_[1], meters_[2]);
             dirty_ = true;
         }
@@ -106,7 +104,7 @@ public:
     void beginEdit(std::size_t) override {}
     void changeControl(std::size_t index, double value) override {
         const float v = static_cast<float>(value);
-        write_(controller_, audioPorts_ + static_cast<std::uint32_t>(index), sizeof v, 0, &v);
+        write_(controller_, audioPorts_ + static_cast<std::uint32_t>(ed::parameterOf(index)), sizeof v, 0, &v);
         dirty_ = true;
     }
     void endEdit(std::size_t) override {}
@@ -171,7 +169,7 @@ private:
     ed::Editor editor_;
     Display* display_ = nullptr;
     Window window_ = 0;
-    float meters_[kMeterCount] = {-240.0f, -240.0f, 0.0f};
+    float meters_[ed::kMeterCount] = {-240.0f, -240.0f, 0.0f};
     bool dirty_ = true;
 };
 

@@ -16,7 +16,7 @@
 #define DISTRHO_UI_USE_CAIRO 1
 #endif
 #define DISTRHO_UI_USER_RESIZABLE 1
-#define DISTRHO_UI_DEFAULT_WIDTH 760
+#define DISTRHO_UI_DEFAULT_WIDTH 1040
 #define DISTRHO_UI_DEFAULT_HEIGHT 460
 // Editor and processing in one process: the VST3 plugin keeps one component
 // and its parameter ids stay those of the plugin without the editor.

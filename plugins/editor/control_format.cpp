@@ -37,24 +37,18 @@ bool lowerEquals(std::string_view a, std::string_view b) {
 const char* groupName(Group group) noexcept {
     switch (group) {
         case Group::Detector: return "Detector";
+        case Group::Key: return "Key";
         case Group::Compressor: return "Compressor";
         case Group::Gate: return "Gate";
         case Group::Output: return "Output";
+        case Group::None: break;
     }
     return "";
 }
 
-Group groupOf(const kit::Control& control) noexcept {
-    switch (control.field) {
-        case SettingsField::DetectorAttack:
-        case SettingsField::DetectorRelease: return Group::Detector;
-        case SettingsField::GateThreshold:
-        case SettingsField::GateFloor:
-        case SettingsField::GateOpen:
-        case SettingsField::GateClose: return Group::Gate;
-        case SettingsField::OutputGainSteps: return Group::Output;
-        default: return Group::Compressor;
-    }
+double nextSwitchValue(const kit::Control& control, double value) noexcept {
+    const double next = limit(control, value) + 1.0;
+    return next > control.max ? control.min : next;
 }
 
 std::string shortLabel(const kit::Control& control) {
@@ -99,12 +93,22 @@ std::string formatValue(const kit::Control& c, double v) {
         if (v >= 1.0) return printf1("%.2f ms", v);
         return printf1("%.3g us", v * 1000.0);
     }
+    if (c.kind == kit::ValueKind::Toggle) return v >= 0.5 ? "on" : "off";
+    if (c.kind == kit::ValueKind::Enumeration) {
+        for (const kit::Choice& choice : c.choices) {
+            if (choice.value == v) return choice.label;
+        }
+    }
     if (std::string_view(c.unit) == "dB") return printf1("%.1f dB", v);
+    if (std::string_view(c.unit) == "Hz") return v >= 1000.0 ? printf1("%.2f kHz", v / 1000.0) : printf1("%.0f Hz", v);
+    if (std::string_view(c.unit) == "%") return printf1("%.0f %%", v);
     return printf1("%g", v);
 }
 
 std::optional<double> parseValue(const kit::Control& c, std::string_view text) {
     text = trim(text);
+    if (c.kind == kit::ValueKind::Toggle && lowerEquals(text, "on")) return 1.0;
+    if (c.kind == kit::ValueKind::Toggle && lowerEquals(text, "off")) return 0.0;
     const std::string s(text);
     char* end = nullptr;
     const double number = std::strtod(s.c_str(), &end);
@@ -118,6 +122,8 @@ std::optional<double> parseValue(const kit::Control& c, std::string_view text) {
         value = number * 1000.0;
     } else if (isTime(c) && (lowerEquals(unit, "us") || unit == "\xc2\xb5s")) {
         value = number / 1000.0;
+    } else if (std::string_view(c.unit) == "Hz" && lowerEquals(unit, "kHz")) {
+        value = number * 1000.0;
     } else if (c.field == SettingsField::OutputGainSteps && lowerEquals(unit, "dB")) {
         value = number / kDbPerOutputStep;
     } else {

@@ -14,11 +14,20 @@
 
 namespace gatecomp::editor {
 
-// The groups the editor shows the controls in, top to bottom.
-enum class Group { Detector, Compressor, Gate, Output };
-inline constexpr Group kGroups[] = {Group::Detector, Group::Compressor, Group::Gate, Group::Output};
+// The groups the editor shows the controls in, in reading order (the control
+// table gives each control its group).
+using Group = kit::ControlGroup;
+inline constexpr Group kGroups[] = {Group::Detector, Group::Key, Group::Compressor, Group::Gate, Group::Output};
 const char* groupName(Group group) noexcept;
-Group groupOf(const kit::Control& control) noexcept;
+constexpr Group groupOf(const kit::Control& control) noexcept { return control.group; }
+
+// Toggles and enumerations are switches (a click sets the next value), the
+// other controls sliders.
+constexpr bool isSwitch(const kit::Control& control) noexcept {
+    return control.kind == kit::ValueKind::Toggle || control.kind == kit::ValueKind::Enumeration;
+}
+// The value a click on a switch sets: the next one, after the last the first.
+double nextSwitchValue(const kit::Control& control, double value) noexcept;
 
 // The short label of a control inside its group ("Threshold" for the
 // compressor threshold): the table's label without the group's word.
@@ -34,7 +43,7 @@ double limit(const kit::Control& control, double value) noexcept;
 std::string formatValue(const kit::Control& control, double value);
 // A typed value: a number in the control's unit, optionally followed by the
 // unit; times also take "s" and "us"/"µs", the ratio "4:1", the output gain
-// "12 dB" (otherwise steps). Nothing for text that is not a value; the value
+// "12 dB" (otherwise steps), frequencies "kHz", toggles "on" and "off". Nothing for text that is not a value; the value
 // is limited to the range.
 std::optional<double> parseValue(const kit::Control& control, std::string_view text);
 

@@ -20,7 +20,6 @@ namespace {
 
 namespace ed = gatecomp::editor;
 
-constexpr uint32_t kMeterCount = 3;  // input peak, envelope peak, gain: the parameters after the controls
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -50,13 +49,12 @@ public:
 
 protected:
     void parameterChanged(uint32_t index, float value) override {
-        if (index < ed::kControlCount) {
-            if (editor_.model().setValue(index, value)) repaint();
+        if (const std::size_t control = ed::controlOfParameter(index); control < ed::kControlCount) {
+            if (editor_.model().setValue(control, value)) repaint();
             return;
         }
-        index -= ed::kControlCount;
-        if (index < kMeterCount) {
-            meters_[index] = value;
+        if (const std::size_t meter = ed::meterOfParameter(index); meter < ed::kMeterCount) {
+            meters_[meter] = value;
             editor_.model().setMeters(meters_[0], meters_[1], meters_[2]);
             repaint();
         }
@@ -112,16 +110,18 @@ protected:
     }
 
     // EditorListener: the user's changes go to the host as parameter edits.
-    void beginEdit(std::size_t index) override { editParameter(static_cast<uint32_t>(index), true); }
+    void beginEdit(std::size_t index) override { editParameter(parameter(index), true); }
     void changeControl(std::size_t index, double value) override {
-        setParameterValue(static_cast<uint32_t>(index), static_cast<float>(value));
+        setParameterValue(parameter(index), static_cast<float>(value));
         repaint();
     }
-    void endEdit(std::size_t index) override { editParameter(static_cast<uint32_t>(index), false); }
+    void endEdit(std::size_t index) override { editParameter(parameter(index), false); }
 
 private:
+    static uint32_t parameter(std::size_t control) { return static_cast<uint32_t>(ed::parameterOf(control)); }
+
     ed::Editor editor_;
-    float meters_[kMeterCount] = {-240.0f, -240.0f, 0.0f};
+    float meters_[ed::kMeterCount] = {-240.0f, -240.0f, 0.0f};
 
     DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GatecompUI)
 };

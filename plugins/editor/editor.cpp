@@ -69,6 +69,13 @@ bool Editor::press(double x, double y, bool shift, double seconds) {
         applyPreset(model_.preset() < 0 ? (back ? -1 : 0) : model_.preset() + (back ? -1 : 1));
         return true;
     }
+    const auto toggle = [&](kit::SettingsField field) {
+        const std::size_t i = controlIndex(field);
+        userSet(i, nextSwitchValue(model_.control(i), model_.value(i)));
+        return true;
+    };
+    if (layout_.listen.contains(dx, dy)) return toggle(kit::SettingsField::KeyListen);
+    if (layout_.bypass.contains(dx, dy)) return toggle(kit::SettingsField::Enabled);
     for (std::size_t i = 0; i < kControlCount; ++i) {
         if (layout_.valueBox(i).contains(dx, dy)) {
             editing_ = i;
@@ -76,6 +83,11 @@ bool Editor::press(double x, double y, bool shift, double seconds) {
             return true;
         }
         if (!layout_.slider(i).contains(dx, dy)) continue;
+        if (isSwitch(model_.control(i))) {
+            userSet(i, nextSwitchValue(model_.control(i), model_.value(i)));
+            model_.setPreset(-1);
+            return true;
+        }
         if (lastClicked_ == i && seconds - lastClickSeconds_ < kDoubleClickSeconds) {
             userSet(i, model_.control(i).defaultValue);
             lastClicked_ = kControlCount;

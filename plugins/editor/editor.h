@@ -8,7 +8,8 @@
 //
 // Pointer: drag a slider (Shift: ten times finer), double-click it for the
 // default, click a value to type one (Enter takes it, Escape drops it),
-// click the preset bar's arrows or name for the next or previous preset.
+// click a switch (toggles, and key listen and bypass in the header) to flip
+// it, click the preset bar's arrows or name for the next or previous preset.
 #pragma once
 
 #include <cstddef>

@@ -11,27 +11,45 @@ namespace {
 constexpr double kRowHeight = 24.0;
 constexpr double kHeadingHeight = 20.0;
 constexpr double kGroupGap = 6.0;
+constexpr double kColumnGap = 14.0;
+constexpr int kColumns = 2;
 
-// The rows in group order: the slot (row number) and the headings before it.
+// Where a row lies: its column, and its top from the top of the controls.
 struct Slot {
-    int rowsBefore;
-    int groupsBefore;  // headings above, counting the row's own group
+    int column;
+    double top;
 };
 
-Slot slotOf(std::size_t index) {
-    Slot slot{0, 0};
-    const Group own = groupOf(kit::pluginControls()[index]);
+std::size_t rowsIn(Group g) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < kControlCount; ++i) n += groupOf(kit::allPluginControls()[i]) == g;
+    return n;
+}
+
+// The rows in group order, a group's rows in table order; a group that
+// would run past the bottom starts the next column (the last column takes
+// what is left).
+Slot slotOf(std::size_t index, double height) {
+    const Group own = groupOf(kit::allPluginControls()[index]);
+    int column = 0;
+    double top = 0.0;
     for (Group g : kGroups) {
-        bool any = false;
-        for (std::size_t i = 0; i < kControlCount; ++i) {
-            if (groupOf(kit::pluginControls()[i]) != g) continue;
-            any = true;
-            if (g == own && i == index) return Slot{slot.rowsBefore, slot.groupsBefore + 1};
-            ++slot.rowsBefore;
+        const std::size_t rows = rowsIn(g);
+        if (rows == 0) continue;
+        const double groupHeight = kHeadingHeight + static_cast<double>(rows) * kRowHeight;
+        if (top > 0.0 && top + groupHeight > height && column + 1 < kColumns) {
+            ++column;
+            top = 0.0;
         }
-        if (any) ++slot.groupsBefore;
+        top += kHeadingHeight;
+        for (std::size_t i = 0; i < kControlCount; ++i) {
+            if (groupOf(kit::allPluginControls()[i]) != g) continue;
+            if (g == own && i == index) return Slot{column, top};
+            top += kRowHeight;
+        }
+        top += kGroupGap;
     }
-    return slot;
+    return Slot{column, top};
 }
 
 }  // namespace
@@ -49,24 +67,26 @@ double Layout::plotInputDb(double x) const noexcept {
 }
 
 Rect Layout::row(std::size_t index) const noexcept {
-    const Slot s = slotOf(index);
-    const double y = controls.y + s.groupsBefore * (kHeadingHeight + kGroupGap) + s.rowsBefore * kRowHeight;
-    return Rect{controls.x, y, controls.w, kRowHeight};
+    const Slot s = slotOf(index, controls.h);
+    const double w = (controls.w - (kColumns - 1) * kColumnGap) / kColumns;
+    return Rect{controls.x + s.column * (w + kColumnGap), controls.y + s.top, w, kRowHeight};
 }
 
 Rect Layout::slider(std::size_t index) const noexcept {
     const Rect r = row(index);
-    return Rect{r.x + 110, r.y + 4, 120, r.h - 8};
+    if (isSwitch(kit::allPluginControls()[index])) return Rect{r.x + 96, r.y + 3, 44, r.h - 6};
+    // 120 units wide: a dB control's slider moves 1 dB a unit.
+    return Rect{r.x + 96, r.y + 4, 120, r.h - 8};
 }
 
 Rect Layout::valueBox(std::size_t index) const noexcept {
     const Rect r = row(index);
-    return Rect{r.x + 236, r.y + 2, r.w - 236, r.h - 4};
+    return Rect{r.x + 222, r.y + 2, r.w - 222, r.h - 4};
 }
 
 Rect Layout::groupHeading(Group group) const noexcept {
     for (std::size_t i = 0; i < kControlCount; ++i) {
-        if (groupOf(kit::pluginControls()[i]) != group) continue;
+        if (groupOf(kit::allPluginControls()[i]) != group) continue;
         const Rect r = row(i);
         return Rect{r.x, r.y - kHeadingHeight, r.w, kHeadingHeight};
     }

@@ -1,5 +1,5 @@
 // Where the editor's parts lie, in design units: the whole editor is laid
-// out on a 760 x 460 design and drawn scaled (uniformly, centred) into the
+// out on a 1040 x 460 design and drawn scaled (uniformly, centred) into the
 // window, so every part keeps its proportions at every size.
 #pragma once
 
@@ -14,7 +14,7 @@ struct Rect {
     bool contains(double px, double py) const noexcept { return px >= x && px < x + w && py >= y && py < y + h; }
 };
 
-inline constexpr double kDesignWidth = 760.0;
+inline constexpr double kDesignWidth = 1040.0;
 inline constexpr double kDesignHeight = 460.0;
 // Smallest and largest window, as factors of the design size (times the
 // host's scale factor): below 0.75 the text would stop being legible.
@@ -26,19 +26,24 @@ inline constexpr double kPlotMinDb = -96.0;
 inline constexpr double kPlotMaxDb = 0.0;
 
 struct Layout {
-    Rect header{0, 0, 760, 30};
-    Rect preset{470, 4, 280, 22};  // "<  preset name  >"
+    Rect header{0, 0, kDesignWidth, 30};
+    Rect listen{560, 4, 84, 22};   // the key listen switch
+    Rect bypass{652, 4, 84, 22};   // the bypass switch (the enabled control, inverted)
+    Rect preset{750, 4, 280, 22};  // "<  preset name  >"
     Rect plot{34, 40, 260, 260};   // the transfer curve's square
     Rect meters{312, 40, 110, 260};
     Rect history{34, 326, 388, 118};
-    Rect controls{440, 36, 314, 418};
+    // The controls, in two columns: a group that does not fit under the
+    // ones before it starts the next column.
+    Rect controls{440, 36, 594, 418};
 
     // The plot position of a level pair (dBFS), x from the input, y from the output.
     double plotX(double inputDb) const noexcept;
     double plotY(double outputDb) const noexcept;
     double plotInputDb(double x) const noexcept;
 
-    // One control row: the label, the slider and the value box.
+    // One control row: the label, the slider (a switch for toggles and
+    // enumerations) and the value box.
     Rect row(std::size_t index) const noexcept;
     Rect slider(std::size_t index) const noexcept;
     Rect valueBox(std::size_t index) const noexcept;

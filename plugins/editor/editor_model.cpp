@@ -22,6 +22,11 @@ EditorModel::EditorModel() {
     for (std::size_t i = 0; i < kControlCount; ++i) values_[i] = control(i).defaultValue;
 }
 
+double EditorModel::outputGainDb() const noexcept {
+    return values_[controlIndex(kit::SettingsField::OutputGainSteps)] * kDbPerOutputStep +
+           values_[controlIndex(kit::SettingsField::MakeUp)];
+}
+
 bool EditorModel::setValue(std::size_t index, double value) noexcept {
     if (index >= kControlCount) return false;
     const double v = limit(control(index), value);
@@ -40,7 +45,7 @@ void EditorModel::setMeters(float inputDb, float envelopeDb, float gainDb) noexc
     // at the envelope level.
     const TransferPoint p = staticTransfer(values_, f.envelopeDb);
     f.gateDb = static_cast<float>(std::min(0.0, f.gainDb - p.compressorDb));
-    const double outGainDb = values_[controlIndex(kit::SettingsField::OutputGainSteps)] * kDbPerOutputStep;
+    const double outGainDb = outputGainDb();
     f.outputDb = static_cast<float>(std::max(-240.0, f.inputDb + f.gainDb + outGainDb));
 
     const double floorDb = values_[controlIndex(kit::SettingsField::GateFloor)];

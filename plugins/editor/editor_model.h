@@ -8,11 +8,15 @@
 #include <cstddef>
 
 #include "gatecomp/controls.h"
+#include "gatecomp/plugin_processor.h"
 #include "meter_history.h"
 
 namespace gatecomp::editor {
 
-inline constexpr std::size_t kControlCount = kit::kPluginControlCount;
+// Every plugin control, the library's and the richer chain's: the editor's
+// control index is the control's row in the table (the formats map it to
+// their parameter or port).
+inline constexpr std::size_t kControlCount = kit::kAllPluginControlCount;
 
 // The plugin parameter id of a setting's control (kControlCount for none).
 constexpr std::size_t controlIndex(kit::SettingsField field) noexcept {
@@ -22,6 +26,25 @@ constexpr std::size_t controlIndex(kit::SettingsField field) noexcept {
     return kControlCount;
 }
 
+// The formats' parameters (CLAP, VST3) and control ports (LV2, after the
+// audio ports) come in the plugins' order: the library's controls, the
+// meters (input peak, envelope peak, gain), the richer chain's controls.
+inline constexpr std::size_t kMeterCount = kit::kMeterCount;
+constexpr std::size_t parameterOf(std::size_t control) noexcept {
+    return control < kit::kPluginControlCount ? control : control + kMeterCount;
+}
+// The control of a parameter; kControlCount for a meter or none.
+constexpr std::size_t controlOfParameter(std::size_t parameter) noexcept {
+    if (parameter < kit::kPluginControlCount) return parameter;
+    if (parameter < kit::kPluginControlCount + kMeterCount) return kControlCount;
+    return parameter - kMeterCount < kControlCount ? parameter - kMeterCount : kControlCount;
+}
+// The meter of a parameter; kMeterCount for a control or none.
+constexpr std::size_t meterOfParameter(std::size_t parameter) noexcept {
+    const std::size_t m = parameter - kit::kPluginControlCount;
+    return parameter >= kit::kPluginControlCount && m < kMeterCount ? m : kMeterCount;
+}
+
 enum class GateState { Open, Opening, Closing, Closed };
 const char* gateStateName(GateState state) noexcept;
 
@@ -29,11 +52,15 @@ class EditorModel {
 public:
     EditorModel();
 
-    const kit::Control& control(std::size_t index) const noexcept { return kit::pluginControls()[index]; }
+    const kit::Control& control(std::size_t index) const noexcept { return kit::allPluginControls()[index]; }
     double value(std::size_t index) const noexcept { return values_[index]; }
     const std::array<double, kControlCount>& values() const noexcept { return values_; }
     // A value limited to the control's range; false when it did not change.
     bool setValue(std::size_t index, double value) noexcept;
+
+    // The gain after the gate and the compressor: the output gain's steps
+    // and the make-up gain (dB).
+    double outputGainDb() const noexcept;
 
     // The plugin's meters as the formats deliver them (dB): detector input
     // peak, envelope peak and gain (compressor x gate, before the output

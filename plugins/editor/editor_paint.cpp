@@ -48,6 +48,14 @@ void meterBar(Painter& p, const Rect& r, double db, const Colour& c, bool fromTo
     p.fill();
 }
 
+// A switch: its label on a plain box (`off` its colour), or lit when on.
+void switchBox(Painter& p, const Rect& r, const std::string& label, bool on, double size, const Colour& off) {
+    fillRect(p, r, on ? kSlider : off);
+    text(p, r.x + r.w / 2, r.y + r.h / 2 + size * 0.36, label, size, on ? kBackground : kText, Align::Centre, true);
+}
+
+void headerSwitch(Painter& p, const Rect& r, const char* label, bool on) { switchBox(p, r, label, on, 10, kBackground); }
+
 }  // namespace
 
 void Editor::paint(Painter& p) const {
@@ -69,6 +77,10 @@ void Editor::paintHeader(Painter& p) const {
     fillRect(p, layout_.header, kPanel);
     text(p, 12, 20, "gatecomp", 15, kText, Align::Left, true);
     text(p, 108, 20, "guitar gate and compressor", 11, kDimText);
+    const double listen = model_.value(controlIndex(kit::SettingsField::KeyListen));
+    const double enabled = model_.value(controlIndex(kit::SettingsField::Enabled));
+    headerSwitch(p, layout_.listen, "KEY LISTEN", listen >= 0.5);
+    headerSwitch(p, layout_.bypass, "BYPASS", enabled < 0.5);
     const Rect& bar = layout_.preset;
     fillRect(p, bar, kBackground);
     const std::string name = model_.preset() < 0 ? "Presets" : presetLabel(static_cast<std::size_t>(model_.preset()));
@@ -117,6 +129,22 @@ void Editor::paintPlot(Painter& p) const {
     p.moveTo(layout_.plotX(gateDb), r.y);
     p.lineTo(layout_.plotX(gateDb), r.y + r.h);
     p.stroke();
+    // The hysteresis band: the open gate closes only at the close level,
+    // this far below the threshold.
+    const double hysteresisDb = v[controlIndex(kit::SettingsField::GateHysteresis)];
+    if (hysteresisDb > 0.0) {
+        const double closeX = layout_.plotX(gateDb - hysteresisDb);
+        colour(p, kGateMark, 0.12);
+        p.rect(closeX, r.y, layout_.plotX(gateDb) - closeX, r.h);
+        p.fill();
+        colour(p, kGateMark);
+        p.setLineWidth(1.0);
+        p.setDash(3.0, 3.0);
+        p.moveTo(closeX, r.y);
+        p.lineTo(closeX, r.y + r.h);
+        p.stroke();
+        p.solidLines();
+    }
     colour(p, kText, 0.07);
     p.rect(layout_.plotX(thresholdDb - kneeDb / 2), r.y,
                     layout_.plotX(thresholdDb + kneeDb / 2) - layout_.plotX(thresholdDb - kneeDb / 2), r.h);
@@ -145,7 +173,7 @@ void Editor::paintPlot(Painter& p) const {
     // The live operating point: the envelope and the output it gets.
     const MeterFrame& m = model_.meters();
     if (m.envelopeDb > kPlotMinDb) {
-        const double outDb = m.envelopeDb + m.gainDb + v[controlIndex(kit::SettingsField::OutputGainSteps)] * kDbPerOutputStep;
+        const double outDb = m.envelopeDb + m.gainDb + model_.outputGainDb();
         colour(p, kText);
         p.circle(layout_.plotX(m.envelopeDb), layout_.plotY(outDb), 4.5);
         p.fill();
@@ -153,6 +181,10 @@ void Editor::paintPlot(Painter& p) const {
     p.restore();
     text(p, r.x + 6, r.y + 14, "output", 9, kDimText);
     text(p, layout_.plotX(gateDb) + 4, r.y + r.h - 6, "gate", 9, kGateMark);
+    if (v[controlIndex(kit::SettingsField::GateHysteresis)] > 0.0) {
+        const double closeDb = v[controlIndex(kit::SettingsField::GateThreshold)] - v[controlIndex(kit::SettingsField::GateHysteresis)];
+        text(p, layout_.plotX(closeDb) - 4, r.y + r.h - 18, "close", 9, kGateMark, Align::Right);
+    }
 }
 
 void Editor::paintMeters(Painter& p) const {
@@ -238,9 +270,17 @@ void Editor::paintControls(Painter& p) const {
         const Rect row = layout_.row(i);
         text(p, row.x + 4, row.y + 16, shortLabel(c), 10.5, kDimText);
         const Rect s = layout_.slider(i);
-        fillRect(p, s, kBackground);
-        const double f = positionOf(c, model_.value(i));
-        fillRect(p, Rect{s.x, s.y, s.w * f, s.h}, kSlider, dragging_ == i ? 1.0 : 0.75);
+        if (isSwitch(c)) {
+            // A toggle reads ON or OFF, an enumeration its value's number.
+            const bool on = model_.value(i) > c.min;
+            const std::string label = c.kind == kit::ValueKind::Toggle ? (on ? "ON" : "OFF")
+                                                                       : std::to_string(static_cast<int>(model_.value(i)));
+            switchBox(p, s, label, on, 9, kPanel);
+        } else {
+            fillRect(p, s, kBackground);
+            const double f = positionOf(c, model_.value(i));
+            fillRect(p, Rect{s.x, s.y, s.w * f, s.h}, kSlider, dragging_ == i ? 1.0 : 0.75);
+        }
         const Rect b = layout_.valueBox(i);
         const bool typing = editing_ == i;
         fillRect(p, b, typing ? kText : kPanel);

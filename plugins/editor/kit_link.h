@@ -1,6 +1,7 @@
 // What the editor asks of the host kit, with the control values in plugin
 // parameter order (the plugin rows of the control table): the static
-// transfer of the settings they make, and the presets.
+// transfer of the settings they make (the gate at its threshold, the
+// make-up gain included), and the presets.
 #pragma once
 
 #include <cstddef>

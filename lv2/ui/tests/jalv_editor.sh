@@ -10,6 +10,8 @@
 set -eu
 bundle=$(realpath "$1")
 probe=$(realpath "$2")
+design=$("$probe" size)  # the editor at scale 1, "W H"
+design_w=${design% *} design_h=${design#* }
 work=$3
 here=$(cd "$(dirname "$0")/../../../plugins/editor/tests" && pwd)
 mkdir -p "$work"
@@ -72,8 +74,8 @@ for plugin in mono stereo; do
     fi
     sleep 1
     import -window "$window" "$work/$plugin-1-opened.png"
-    [ "$(image_size "$work/$plugin-1-opened.png")" = "760 460" ] ||
-        fail "the editor is $(image_size "$work/$plugin-1-opened.png"), not 760 x 460"
+    [ "$(image_size "$work/$plugin-1-opened.png")" = "$design_w $design_h" ] ||
+        fail "the editor is $(image_size "$work/$plugin-1-opened.png"), not $design_w x $design_h"
     check_curve "$work/$plugin-1-opened.png" -18 "opened" "$probe" "$width" "$height"
     check_gain -18 opened
 

@@ -12,6 +12,8 @@ set -eu
 host=$(realpath "$1")
 clap_dir=$(realpath "$2")
 probe=$(realpath "$3")
+design=$("$probe" size)  # the editor at scale 1, "W H"
+design_w=${design% *} design_h=${design#* }
 work=$4
 watch_host=${5:+$(realpath "$5")}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -48,8 +50,8 @@ for plugin in mono stereo; do
         sleep 1.5
         import -window "$window" "$work/clap-$plugin.png"
         size=$(image_size "$work/clap-$plugin.png")
-        [ "$size" = "760 460" ] || fail "the editor is $size, not 760 x 460"
-        check_curve "$work/clap-$plugin.png" -18 "screenshot" "$probe" 760 460
+        [ "$size" = "$design_w $design_h" ] || fail "the editor is $size, not $design_w x $design_h"
+        check_curve "$work/clap-$plugin.png" -18 "screenshot" "$probe" "$design_w" "$design_h"
     else
         fail "no editor window"
     fi
@@ -62,7 +64,7 @@ for plugin in mono stereo; do
     if window=$(wait_window "gatecomp clap host" 20); then
         sleep 1
         for target in -40 -30 -50 -36; do
-            set -- $("$probe" 760 460 slider comp_threshold "${last:--18}") $("$probe" 760 460 slider comp_threshold "$target")
+            set -- $("$probe" "$design_w" "$design_h" slider comp_threshold "${last:--18}") $("$probe" "$design_w" "$design_h" slider comp_threshold "$target")
             xdotool mousemove --window "$window" "$1" "$2" mousedown 1 mousemove --window "$window" $(( ($1 + $3) / 2 )) "$2" \
                 mousemove --window "$window" "$3" "$4" mouseup 1
             last=$target

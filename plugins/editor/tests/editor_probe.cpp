@@ -4,7 +4,9 @@
 //   editor_probe W H slider SYMBOL VALUE  pixel of a value on a control's slider
 //   editor_probe W H value SYMBOL         centre of a control's value box
 //   editor_probe W H preset               centre of the preset bar's name
+//   editor_probe W H switch SYMBOL        centre of a toggle's switch
 //   editor_probe colour                   the transfer curve's colour, "R G B" (0..255)
+//   editor_probe size                     the design size, "W H" (the window at scale 1)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +27,7 @@ class NoHost final : public ed::EditorListener {
 
 std::size_t controlNamed(std::string_view symbol) {
     for (std::size_t i = 0; i < ed::kControlCount; ++i) {
-        if (symbol == gatecomp::kit::pluginControls()[i].symbol) return i;
+        if (symbol == gatecomp::kit::allPluginControls()[i].symbol) return i;
     }
     std::fprintf(stderr, "editor_probe: no control %.*s\n", static_cast<int>(symbol.size()), symbol.data());
     std::exit(2);
@@ -46,6 +48,12 @@ int main(int argc, char** argv) {
                     std::lround(ed::kCurve.b * 255));
         return 0;
     }
+    if (argc == 2 && std::string_view(argv[1]) == "size") {
+        int w = 0, h = 0;
+        ed::Editor::sizeFor(1.0, w, h);
+        std::printf("%d %d\n", w, h);
+        return 0;
+    }
     if (argc < 4) {
         std::fprintf(stderr, "usage: editor_probe W H plot IN OUT | slider SYMBOL VALUE | value SYMBOL | preset\n");
         return 2;
@@ -60,6 +68,10 @@ int main(int argc, char** argv) {
         const std::size_t i = controlNamed(argv[4]);
         const ed::Rect s = l.slider(i);
         return print(editor, s.x + s.w * ed::positionOf(editor.model().control(i), std::atof(argv[5])), s.y + s.h / 2);
+    }
+    if (what == "switch" && argc == 5) {
+        const ed::Rect s = l.slider(controlNamed(argv[4]));
+        return print(editor, s.x + s.w / 2, s.y + s.h / 2);
     }
     if (what == "value" && argc == 5) {
         const ed::Rect b = l.valueBox(controlNamed(argv[4]));

@@ -20,12 +20,12 @@ namespace {
 
 std::size_t indexOf(const char* symbol) {
     for (std::size_t i = 0; i < ed::kControlCount; ++i) {
-        if (std::string(kit::pluginControls()[i].symbol) == symbol) return i;
+        if (std::string(kit::allPluginControls()[i].symbol) == symbol) return i;
     }
     ADD_FAILURE() << "no control " << symbol;
     return 0;
 }
-const kit::Control& control(const char* symbol) { return kit::pluginControls()[indexOf(symbol)]; }
+const kit::Control& control(const char* symbol) { return kit::allPluginControls()[indexOf(symbol)]; }
 
 struct Recorder final : ed::EditorListener {
     struct Change {
@@ -57,6 +57,8 @@ TEST(EditorFormat, ValuesReadAsAMusicianReadsThem) {
         {"comp_threshold", -18, "-18.0 dB"}, {"comp_ratio", 4, "4.0:1"},      {"comp_ratio", 20, "20:1"},
         {"comp_release", 120, "120 ms"},     {"comp_attack", 5, "5.00 ms"},   {"detector_attack", 0.5, "500 us"},
         {"gate_close", 2500, "2.50 s"},      {"output_gain", 2, "+12.0 dB"},  {"gate_floor", -70, "-70.0 dB"},
+        {"key_high_pass", 120, "120 Hz"},    {"key_low_pass", 5000, "5.00 kHz"}, {"mix", 100, "100 %"},
+        {"key_listen", 1, "on"},             {"enabled", 0, "off"},           {"make_up", -3, "-3.0 dB"},
     };
     for (const Case& c : cases) EXPECT_EQ(ed::formatValue(control(c.symbol), c.value), c.text) << c.symbol;
 }
@@ -75,6 +77,9 @@ TEST(EditorFormat, TypedValues) {
         {"output_gain", "3", 3.0},            {"output_gain", "2.4", 2.0},
         {"comp_threshold", "loud", std::nullopt}, {"comp_threshold", "-20 ms", std::nullopt},
         {"comp_threshold", "", std::nullopt}, {"comp_threshold", "nan", std::nullopt},
+        {"key_low_pass", "2.5 kHz", 2500.0},  {"key_high_pass", "80 Hz", 80.0},
+        {"key_listen", "on", 1.0},            {"enabled", "Off", 0.0},
+        {"key_listen", "maybe", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto v = ed::parseValue(control(c.symbol), c.text);
@@ -86,7 +91,7 @@ TEST(EditorFormat, TypedValues) {
 }
 
 TEST(EditorFormat, SliderPositions) {
-    for (const kit::Control& c : kit::pluginControls()) {
+    for (const kit::Control& c : kit::allPluginControls()) {
         EXPECT_DOUBLE_EQ(ed::positionOf(c, c.min), 0.0) << c.symbol;
         EXPECT_NEAR(ed::positionOf(c, c.max), 1.0, 1e-12) << c.symbol;
         EXPECT_EQ(ed::valueAt(c, -1.0), c.min) << c.symbol;
@@ -103,7 +108,7 @@ TEST(EditorFormat, SliderPositions) {
 TEST(EditorInput, DragFineDragDoubleClickAndTyping) {
     Recorder host;
     ed::Editor e(host);
-    e.setSize(1140, 690);  // 1.5 times the design
+    e.setSize(ed::kDesignWidth * 1.5, ed::kDesignHeight * 1.5);
     const std::size_t t = indexOf("comp_threshold");
     const ed::Rect s = e.layout().slider(t);
     double x = 0, y = 0;
@@ -163,6 +168,72 @@ TEST(EditorInput, DragFineDragDoubleClickAndTyping) {
     EXPECT_EQ(host.open, 0);
 }
 
+TEST(EditorLayout, EveryControlHasARowInItsGroupInsideTheDesign) {
+    const ed::Layout l;
+    for (std::size_t i = 0; i < ed::kControlCount; ++i) {
+        const kit::Control& c = kit::allPluginControls()[i];
+        const ed::Rect r = l.row(i);
+        EXPECT_NE(c.group, kit::ControlGroup::None) << c.symbol;
+        EXPECT_TRUE(r.x >= l.controls.x && r.x + r.w <= l.controls.x + l.controls.w + 1e-9) << c.symbol;
+        EXPECT_TRUE(r.y >= l.controls.y && r.y + r.h <= l.controls.y + l.controls.h + 1e-9) << c.symbol;
+        // Slider (or switch) and value box inside the row, apart.
+        const ed::Rect s = l.slider(i), b = l.valueBox(i);
+        EXPECT_LE(s.x + s.w, b.x) << c.symbol;
+        EXPECT_LE(b.x + b.w, r.x + r.w + 1e-9) << c.symbol;
+        // The group's heading lies above the row, in its column.
+        const ed::Rect h = l.groupHeading(c.group);
+        EXPECT_EQ(h.x, r.x) << c.symbol;
+        EXPECT_LE(h.y + h.h, r.y + 1e-9) << c.symbol;
+        for (std::size_t j = 0; j < i; ++j) {
+            const ed::Rect o = l.row(j);
+            const bool apart = o.x + o.w <= r.x || r.x + r.w <= o.x || o.y + o.h <= r.y || r.y + r.h <= o.y;
+            EXPECT_TRUE(apart) << c.symbol << " overlaps " << kit::allPluginControls()[j].symbol;
+        }
+    }
+}
+
+TEST(EditorInput, SwitchesFlipOnAClick) {
+    Recorder host;
+    ed::Editor e(host);
+    const auto click = [&](const ed::Rect& r, double seconds) {
+        double x = 0, y = 0;
+        e.toWindow(r.x + r.w / 2, r.y + r.h / 2, x, y);
+        EXPECT_TRUE(e.press(x, y, false, seconds));
+        e.release(x, y);
+    };
+    // A toggle row's switch, twice: on, then off again (no double-click reset).
+    const std::size_t hp = indexOf("key_high_pass_on");
+    click(e.layout().slider(hp), 1.0);
+    EXPECT_EQ(e.model().value(hp), 1.0);
+    ASSERT_FALSE(host.changes.empty());
+    EXPECT_EQ(host.changes.back().index, hp);
+    click(e.layout().slider(hp), 1.1);
+    EXPECT_EQ(e.model().value(hp), 0.0);
+    // The header's key listen and bypass.
+    click(e.layout().listen, 2.0);
+    EXPECT_EQ(e.model().value(indexOf("key_listen")), 1.0);
+    click(e.layout().bypass, 3.0);
+    EXPECT_EQ(e.model().value(indexOf("enabled")), 0.0);
+    EXPECT_EQ(host.changes.back().index, indexOf("enabled"));
+    click(e.layout().bypass, 4.0);
+    EXPECT_EQ(e.model().value(indexOf("enabled")), 1.0);
+    EXPECT_EQ(host.open, 0);
+}
+
+TEST(EditorModel, ParametersAreTheLibraryControlsTheMetersThenTheRichControls) {
+    for (std::size_t i = 0; i < ed::kControlCount; ++i) {
+        const std::size_t p = ed::parameterOf(i);
+        EXPECT_EQ(ed::controlOfParameter(p), i);
+        EXPECT_EQ(ed::meterOfParameter(p), ed::kMeterCount);
+        EXPECT_EQ(p, i < kit::kPluginControlCount ? i : i + ed::kMeterCount);
+    }
+    for (std::size_t m = 0; m < ed::kMeterCount; ++m) {
+        EXPECT_EQ(ed::meterOfParameter(kit::kPluginControlCount + m), m);
+        EXPECT_EQ(ed::controlOfParameter(kit::kPluginControlCount + m), ed::kControlCount);
+    }
+    EXPECT_EQ(ed::controlOfParameter(ed::kControlCount + ed::kMeterCount), ed::kControlCount);
+}
+
 TEST(EditorInput, PresetsSetEveryControl) {
     Recorder host;
     ed::Editor e(host);
@@ -200,7 +271,7 @@ TEST(EditorModel, MetersAndGateState) {
 
 TEST(EditorPaint, TheCurveAtEverySize) {
     Recorder host;
-    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{570, 345}, {760, 460}, {1400, 700}}) {
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{780, 345}, {1040, 460}, {1400, 700}}) {
         ed::Editor e(host);
         e.setSize(w, h);
         e.model().setMeters(-12, -12, -4);
@@ -223,4 +294,34 @@ TEST(EditorPaint, TheCurveAtEverySize) {
         }
         cairo_surface_destroy(surface);
     }
+}
+
+// The gate's hysteresis band: shaded from the close level up to the
+// threshold, only when there is hysteresis.
+TEST(EditorPaint, TheHysteresisBand) {
+    Recorder host;
+    const auto pixelAt = [&](double hysteresisDb, double inDb) {
+        ed::Editor e(host);
+        e.setSize(ed::kDesignWidth, ed::kDesignHeight);
+        e.model().setValue(indexOf("gate_hysteresis"), hysteresisDb);
+        const int w = static_cast<int>(ed::kDesignWidth), h = static_cast<int>(ed::kDesignHeight);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        cairo_t* cr = cairo_create(surface);
+        e.paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        // High above the curve, clear of the grid lines.
+        double x = 0, y = 0;
+        e.toWindow(e.layout().plotX(inDb), e.layout().plotY(-7), x, y);
+        const auto* px = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                                static_cast<int>(y) * cairo_image_surface_get_stride(surface)) +
+                         static_cast<int>(x);
+        const std::uint32_t v = *px & 0xffffff;
+        cairo_surface_destroy(surface);
+        return v;
+    };
+    // The default gate threshold is -50 dB: -55 dB lies in a 10 dB band.
+    EXPECT_NE(pixelAt(10.0, -55.0), pixelAt(0.0, -55.0));
+    EXPECT_EQ(pixelAt(10.0, -43.0), pixelAt(0.0, -43.0));  // above the threshold: no band
+    EXPECT_EQ(pixelAt(3.0, -55.0), pixelAt(0.0, -55.0));   // below a narrow band
 }

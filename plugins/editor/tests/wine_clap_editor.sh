@@ -12,7 +12,7 @@
 # desktop, wine-desktop-*.png) has the host's window but an empty editor.
 # The editor's own X window (wine-editor-*.png, its top row and left column
 # off screen, filled in black) holds what the editor drew: it must be
-# 760 x 460, not blank, and show the transfer curve of the default settings.
+# the design size (editor_probe size), not blank, and show the transfer curve of the default settings.
 # usage: wine_clap_editor.sh "wine HOST.exe" CLAP_DIR PROBE WORKDIR   (under wine64.sh)
 #   (the host runs in a Wine virtual desktop: wine explorer /desktop=...)
 set -eu
@@ -21,6 +21,8 @@ wine=${host%% *}
 host_exe=${host#* }
 clap_dir=$(realpath "$2")
 probe=$(realpath "$3")
+design=$("$probe" size)  # the editor at scale 1, "W H"
+design_w=${design% *} design_h=${design#* }
 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work"
@@ -33,7 +35,7 @@ failed=0
 fail() { echo "FAIL $plugin: $*"; failed=1; }
 
 # The X windows of the editor's size, by id, and an X window's size.
-editor_windows() { xwininfo -root -tree | awk '$0 ~ / 760x460\+/ { print $1 }'; }
+editor_windows() { xwininfo -root -tree | awk -v size=" ${design_w}x${design_h}+" 'index($0, size) { print $1 }'; }
 window_size() { xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }'; }
 
 start_display "$work"
@@ -50,24 +52,24 @@ for plugin in mono stereo; do
             import -window "$id" "$work/editor-window.png" 2> /dev/null || continue
             if image_varied "$work/editor-window.png"; then
                 size=$(window_size "$id")
-                convert "$work/editor-window.png" -background black -gravity southeast -extent 760x460 \
+                convert "$work/editor-window.png" -background black -gravity southeast -extent ${design_w}x${design_h} \
                     "$work/wine-editor-$plugin.png"
                 break
             fi
         done
         rm -f "$work/editor-window.png"
         if [ -f "$work/wine-editor-$plugin.png" ]; then
-            [ "$size" = "760 460" ] || fail "the editor is $size, not 760 x 460"
-            check_curve "$work/wine-editor-$plugin.png" -18 "the editor" "$probe" 760 460
+            [ "$size" = "$design_w $design_h" ] || fail "the editor is $size, not $design_w x $design_h"
+            check_curve "$work/wine-editor-$plugin.png" -18 "the editor" "$probe" "$design_w" "$design_h"
         else
-            fail "no 760 x 460 window with the editor's picture"
+            fail "no $design_w x $design_h window with the editor's picture"
         fi
     else
         fail "no host window"
     fi
     wait "$host_pid" || fail "the host failed"
     tr -d '\r' < "$work/$plugin.log" > "$work/$plugin.out"
-    grep -q '^editor 760x460$' "$work/$plugin.out" || fail "the editor did not open at 760 x 460"
+    grep -q "^editor ${design_w}x${design_h}\$" "$work/$plugin.out" || fail "the editor did not open at $design_w x $design_h"
     grep -q '^1 editor cycles$' "$work/$plugin.out" || { cat "$work/$plugin.out"; fail "the host did not close the editor"; }
     [ $failed -ne 0 ] || echo "$plugin: the Windows editor opened under Wine, drew the curve and closed"
 done
