@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gatecomp/host_kit.h"
+#include "kept_loaded.h"
 #include "settings.h"
 #include "signals.h"
 
@@ -25,42 +26,6 @@ namespace {
 
 using namespace gcbench;
 
-struct EntryPoints {
-    GateCompProcessFn mono, stereo;
-};
-
-// Kept loaded for the life of the program.
-EntryPoints load(const char* path) {
-    static std::deque<gatecomp::kit::Deliverable> libraries;
-    try {
-        const gatecomp::kit::Deliverable& library = libraries.emplace_back(gatecomp::kit::Deliverable::load(path));
-        return {library.mono(), library.stereo()};
-    } catch (const gatecomp::kit::LoadError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        std::exit(2);
-    }
-}
-
-// Uniform noise of 0.01 peak, around the gate's threshold (-45 dBFS): the
-// envelope, the gate and the compressor cross their switching points at
-// random frames.
-Signal noiseAtThreshold() {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> uniform(-0.01f, 0.01f);
-    Signal s{"noise", std::vector<float>(kSignalFrames), std::vector<float>(kSignalFrames), {}, {}};
-    for (std::size_t i = 0; i < kSignalFrames; ++i) {
-        s.left[i] = uniform(rng);
-        s.right[i] = uniform(rng);
-    }
-    s.left16 = toInt16(s.left);
-    s.right16 = toInt16(s.right);
-    return s;
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
-}
 
 }  // namespace
 
@@ -69,7 +34,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OLD_LIBRARY NEW_LIBRARY [noise]\n", argv[0]);
         return 2;
     }
-    const EntryPoints builds[2] = {load(argv[1]), load(argv[2])};
+    const EntryPoints builds[2] = {keepLoaded(argv[1]), keepLoaded(argv[2])};
     const Signal signal = argc > 3 && std::strcmp(argv[3], "noise") == 0 ? noiseAtThreshold() : guitarTake();
     const Settings& setup = settings();
     const float* curve = setup.curve.data();

@@ -29,24 +29,6 @@ namespace {
 using namespace gcbench;
 using namespace gatecomp::kit;
 
-Signal noiseAtThreshold() {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> uniform(-0.01f, 0.01f);
-    Signal s{"noise", std::vector<float>(kSignalFrames), std::vector<float>(kSignalFrames), {}, {}};
-    for (std::size_t i = 0; i < kSignalFrames; ++i) {
-        s.left[i] = uniform(rng);
-        s.right[i] = uniform(rng);
-    }
-    s.left16 = toInt16(s.left);
-    s.right16 = toInt16(s.right);
-    return s;
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
-}
-
 // The benchmark's settings (bench/settings.h) in a host's units.
 RichSettings benchSettings() {
     RichSettings s;

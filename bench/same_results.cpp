@@ -28,30 +28,19 @@
 
 #include "gatecomp/gatecomp.h"
 #include "gatecomp/host_kit.h"
+#include "kept_loaded.h"
 #include "module/build_table.h"
 
 namespace {
+
+using gcbench::EntryPoints;
+using gcbench::keepLoaded;
 
 // Every build of the build matrix, as line<N>/_ZV_<TARGET>.
 #define GATECOMP_BENCH_ROW(line, target, isa, fpMode, guards, stereo, nan) "line" #line "/_ZV_" #target,
 const char* const kDeliverables[] = {GATECOMP_BUILD_ROWS(GATECOMP_BENCH_ROW)};
 #undef GATECOMP_BENCH_ROW
 
-struct EntryPoints {
-    GateCompProcessFn mono, stereo;
-};
-
-// Kept loaded for the life of the program.
-EntryPoints load(const std::string& path) {
-    static std::deque<gatecomp::kit::Deliverable> libraries;
-    try {
-        const gatecomp::kit::Deliverable& library = libraries.emplace_back(gatecomp::kit::Deliverable::load(path));
-        return {library.mono(), library.stereo()};
-    } catch (const gatecomp::kit::LoadError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        std::exit(2);
-    }
-}
 
 std::uint16_t x87ControlWord() {
     std::uint16_t cw;
@@ -223,7 +212,7 @@ int main(int argc, char** argv) {
     const int calls = argc > 3 ? std::atoi(argv[3]) : 20000;
     int failures = 0;
     for (const char* name : kDeliverables) {
-        const EntryPoints a = load(reference + "/" + name + ".so"), b = load(candidate + "/" + name + ".so");
+        const EntryPoints a = keepLoaded(reference + "/" + name + ".so"), b = keepLoaded(candidate + "/" + name + ".so");
         if (a.mono == b.mono) {
             std::fprintf(stderr, "%s: both paths give the same loaded library\n", name);
             return 2;

@@ -31,8 +31,15 @@ struct Signal {
 Signal silence();
 Signal sine();
 Signal guitarTake();
+// Uniform noise of 0.01 peak, around the gate's threshold (-45 dBFS): the
+// envelope, the gate and the compressor cross their switching points at
+// random frames.
+Signal noiseAtThreshold();
 
 // Full scale 1.0 to 16-bit, rounded and limited as a host's converter does.
 std::vector<std::int16_t> toInt16(const std::vector<float>& v);
+
+// The value at fraction p (0 to 1) of the sorted values, for timing summaries.
+double percentile(std::vector<double> v, double p);
 
 }  // namespace gcbench

@@ -1,12 +1,13 @@
 # The framework's plugin sources as the plugins compile them: a copy of its
-# distrho/ folder in the build tree (beside a link to its dgl/) with our patches (dpf/patches/*.patch,
-# each saying what it mends) applied. Made again when a patch or the
-# framework's copy changes; reconfigure when a patch does.
+# distrho/ folder in the build tree (beside a link to its dgl/) with our
+# patches (dpf/patches/*.patch, each saying what it mends) applied. Made
+# again when a patch or a patched file of the framework changes.
 file(GLOB GATECOMP_DPF_PATCHES ${CMAKE_CURRENT_LIST_DIR}/dpf/patches/*.patch)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GATECOMP_DPF_PATCHES})
 set(GATECOMP_DPF_PLUGIN_DIR ${CMAKE_BINARY_DIR}/dpf-patched/distrho)
 set(dpf_stamp_text ${GATECOMP_DPF_DIR})
-foreach(file IN LISTS GATECOMP_DPF_PATCHES ITEMS ${GATECOMP_DPF_DIR}/distrho/src/DistrhoPluginVST3.cpp)
+foreach(file IN LISTS GATECOMP_DPF_PATCHES ITEMS ${GATECOMP_DPF_DIR}/distrho/src/DistrhoPluginVST3.cpp
+                                                 ${GATECOMP_DPF_DIR}/distrho/src/DistrhoPluginCLAP.cpp)
   file(SHA256 ${file} hash)
   string(APPEND dpf_stamp_text " ${hash}")
 endforeach()
@@ -17,7 +18,7 @@ endif()
 if(NOT dpf_stamp_was STREQUAL dpf_stamp_text)
   file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/dpf-patched)
   file(COPY ${GATECOMP_DPF_DIR}/distrho DESTINATION ${CMAKE_BINARY_DIR}/dpf-patched)
-  # The editor's side, which the VST3 glue includes where the plugin has one.
+  # The editor's side, which the glue includes where the plugin has one.
   file(CREATE_LINK ${GATECOMP_DPF_DIR}/dgl ${CMAKE_BINARY_DIR}/dpf-patched/dgl SYMBOLIC)
   find_program(GATECOMP_PATCH patch REQUIRED)
   foreach(patch IN LISTS GATECOMP_DPF_PATCHES)

@@ -5,12 +5,16 @@
 
 #define DISTRHO_PLUGIN_BRAND "gatecomp"
 #define DISTRHO_PLUGIN_HOMEPAGE "urn:gatecomp"
-// The editor (plugins/editor), where the build has a display library: a
-// cairo UI of DISTRHO_UI_DEFAULT_WIDTH x HEIGHT (the editor's design size)
-// that the user may resize.
+// The editor (plugins/editor), where the build has a display library: a UI
+// of DISTRHO_UI_DEFAULT_WIDTH x HEIGHT (the editor's design size) that the
+// user may resize, drawn with cairo, or with NanoVG (OpenGL) on Windows.
 #ifdef GATECOMP_PLUGIN_EDITOR
 #define DISTRHO_PLUGIN_HAS_UI 1
+#ifdef GATECOMP_PLUGIN_EDITOR_NANOVG
+#define DISTRHO_UI_USE_NANOVG 1
+#else
 #define DISTRHO_UI_USE_CAIRO 1
+#endif
 #define DISTRHO_UI_USER_RESIZABLE 1
 #define DISTRHO_UI_DEFAULT_WIDTH 760
 #define DISTRHO_UI_DEFAULT_HEIGHT 460

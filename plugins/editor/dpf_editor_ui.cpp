@@ -1,12 +1,16 @@
-// The CLAP and VST3 editor: the plugin framework's UI class (its toolkit with
-// the cairo backend, an X11 window on Linux) around the format-independent
-// editor. Control values and the meters (the plugin's output parameters)
-// come from the framework on the editor's thread; the user's changes go back
+// The CLAP and VST3 editor: the plugin framework's UI class around the
+// format-independent editor, drawn by the toolkit's cairo backend (an X11
+// window on Linux) or by its NanoVG backend (OpenGL in a Win32 window).
+// Control values and the meters (the plugin's output parameters) come from
+// the framework on the editor's thread; the user's changes go back
 // as parameter edits with their begin and end. The processing side does
 // nothing for the editor.
 #include <chrono>
 
 #include "editor.h"
+#ifdef GATECOMP_PLUGIN_EDITOR_NANOVG
+#include "nanovg_painter.h"
+#endif
 
 #include "DistrhoUI.hpp"
 
@@ -66,7 +70,14 @@ protected:
         if (editor_.model().tick(steadySeconds())) repaint();
     }
 
+#ifdef GATECOMP_PLUGIN_EDITOR_NANOVG
+    void onNanoDisplay() override {
+        ed::NanoVgPainter painter(*this, getWidth(), getHeight());
+        editor_.paint(painter);
+    }
+#else
     void onCairoDisplay(const CairoGraphicsContext& context) override { editor_.paint(context.handle); }
+#endif
 
     void onResize(const ResizeEvent& ev) override {
         editor_.setSize(ev.size.getWidth(), ev.size.getHeight());

@@ -1,5 +1,6 @@
 // The plugin's editor, independent of the plugin format and its window
-// system: it paints itself with cairo into a window of any size and takes
+// system: it paints itself through a painter (painter.h: cairo on Linux,
+// NanoVG on Windows) into a window of any size and takes
 // the pointer and the keyboard as plain events. The format glue forwards
 // the host's control values and meters into model(), the window's events
 // into the handlers, and passes the changes the user makes to the host
@@ -10,13 +11,16 @@
 // click the preset bar's arrows or name for the next or previous preset.
 #pragma once
 
-#include <cairo.h>
-
 #include <cstddef>
 #include <string>
 
 #include "editor_layout.h"
 #include "editor_model.h"
+#include "painter.h"
+
+#ifdef GATECOMP_EDITOR_CAIRO
+typedef struct _cairo cairo_t;  // as cairo.h declares it
+#endif
 
 namespace gatecomp::editor {
 
@@ -47,7 +51,11 @@ public:
     static void sizeFor(double scale, int& width, int& height) noexcept;
     static void limitsFor(double scale, int& minW, int& minH, int& maxW, int& maxH) noexcept;
 
+    void paint(Painter& p) const;
+#ifdef GATECOMP_EDITOR_CAIRO
+    // Paints on a cairo context (cairo_painter.cpp).
     void paint(cairo_t* cr) const;
+#endif
 
     // Pointer and keyboard, in window pixels; each returns true when the
     // editor must be repainted. `seconds` is a steady clock.
@@ -67,11 +75,11 @@ public:
     void toWindow(double dx, double dy, double& x, double& y) const noexcept;
 
 private:
-    void paintHeader(cairo_t* cr) const;
-    void paintPlot(cairo_t* cr) const;
-    void paintMeters(cairo_t* cr) const;
-    void paintHistory(cairo_t* cr) const;
-    void paintControls(cairo_t* cr) const;
+    void paintHeader(Painter& p) const;
+    void paintPlot(Painter& p) const;
+    void paintMeters(Painter& p) const;
+    void paintHistory(Painter& p) const;
+    void paintControls(Painter& p) const;
     void commitTyping();
 
     EditorListener& listener_;

@@ -15,6 +15,8 @@
 //                         silence; fewer channels than the port leave the
 //                         others unconnected. Without it every channel of the
 //                         side-chain port is unconnected (a null buffer).
+//     --main-port-only    process() gets the main input port alone, as from a
+//                         host that knows nothing of a side-chain port
 //     --rate HZ           sample rate (default: the input file's)
 //     --block N           frames per process() call (default 256)
 //     --max-block N       the maximum announced at activation (default: --block)
@@ -76,7 +78,8 @@ struct ParamSet {
 
 struct Options {
     std::string plugin, id, in, out, key, loadState, saveState;
-    bool list = false, values = false, automate = false, zeroFrames = false, nullInput = false, nullOutput = false;
+    bool list = false, values = false, automate = false, zeroFrames = false, nullInput = false, nullOutput = false,
+         mainPortOnly = false;
     double rate = 0, warmupRate = 0;
     int block = 256, maxBlock = 0;
     std::vector<ParamSet> sets;
@@ -113,6 +116,7 @@ Options parse(int argc, char** argv) {
         else if (a == "--zero-frames") o.zeroFrames = true;
         else if (a == "--null-input") o.nullInput = true;
         else if (a == "--null-output") o.nullOutput = true;
+        else if (a == "--main-port-only") o.mainPortOnly = true;
         else if (a == "--id") o.id = next();
         else if (a == "--in") o.in = next();
         else if (a == "--key") o.key = next();
@@ -291,6 +295,7 @@ public:
             throw Failure("the key has " + std::to_string(key->channels) + " channels, the plugin's side-chain port " +
                           std::to_string(keyChannels_));
         if (key && key->frames() > input.frames()) throw Failure("the key is longer than the input");
+        if (options_.mainPortOnly && mainIn_ != 0) throw Failure("--main-port-only: the main port is not the first");
         if (!plugin_->activate(plugin_, rate, 1, static_cast<uint32_t>(options_.maxBlock)))
             throw Failure("activate refused");
         active_ = true;
@@ -345,7 +350,7 @@ public:
             process.steady_time = static_cast<int64_t>(at);
             process.audio_inputs = inBuffers.data();
             process.audio_outputs = &outBuffer;
-            process.audio_inputs_count = inPorts_;
+            process.audio_inputs_count = options_.mainPortOnly ? 1 : inPorts_;
             process.audio_outputs_count = 1;
             process.in_events = &inEvents;
             process.out_events = &outEvents;

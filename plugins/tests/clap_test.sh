@@ -7,8 +7,8 @@
 # (the host's bypass: `--bypass`); a careless host (values
 # that are not numbers or out of range, blocks longer than announced, empty
 # blocks, unconnected buffers, reactivation at another rate, state restored in
-# another process, an unconnected side-chain) gets a safe plugin and the same
-# sound.
+# another process, an unconnected side-chain or none passed at all) gets a
+# safe plugin and the same sound.
 # usage: clap_test.sh HOST CLAP_DIR AUDIO_TOOL GATECOMP LV2_BUNDLE WORKDIR
 #   HOST may be a command with arguments ("wine host.exe"), CLAP_DIR holds
 #   gatecomp-mono.clap and gatecomp-stereo.clap.
@@ -192,6 +192,7 @@ out-of-range       --set|comp_knee=1e30|--set|gate_open=-5|--set|output_gain=99|
 rounded-integer    --set|output_gain=0.6                                                     --set|output_gain=1
 long-blocks        --block|4096|--max-block|64                                               --block|4096
 empty-blocks       --zero-frames                                                             defaults
+main-port-only     --main-port-only|--set|key_external=1                                     defaults
 reactivated        --warmup-rate|96000|--rate|44100                                          --rate|44100
 CASES
     # The rate matters (the last case ran at 44.1 kHz after 96 kHz), so the

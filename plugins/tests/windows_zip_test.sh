@@ -1,7 +1,8 @@
 #!/bin/sh
 # The zip of the 64-bit Windows plugins: made by cpack from the cross build,
 # it holds the README, both .clap files and both .vst3 bundles, which import
-# only KERNEL32.dll and msvcrt.dll, and the plugins taken from it load under
+# only system DLLs (KERNEL32.dll and msvcrt.dll; GDI32.dll, USER32.dll and
+# OPENGL32.dll for the editor), and the plugins taken from it load under
 # Wine in our CLAP host and VST3 loader.
 # usage: windows_zip_test.sh WIN64_BUILD VERSION WORKDIR   (under wine64.sh)
 set -e
@@ -22,10 +23,12 @@ for file in README.txt CLAP/gatecomp-mono.clap CLAP/gatecomp-stereo.clap \
             VST3/gatecomp-stereo.vst3/Contents/x86_64-win/gatecomp-stereo.vst3; do
     [ -f "$top/$file" ] || { echo "FAIL: the zip lacks $file"; failed=1; }
 done
-# Nothing to install beside them: they import only the system's own DLLs.
+# Nothing to install beside them: they import only the system's own DLLs
+# (the editor: the window system, its drawing and OpenGL).
 for file in "$top"/CLAP/*.clap "$top"/VST3/*/Contents/x86_64-win/*.vst3; do
     imports=$(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort | tr '\n' ' ')
-    [ "$imports" = "KERNEL32.dll msvcrt.dll " ] || { echo "FAIL: $file imports $imports"; failed=1; }
+    [ "$imports" = "GDI32.dll KERNEL32.dll OPENGL32.dll USER32.dll msvcrt.dll " ] ||
+        { echo "FAIL: $file imports $imports"; failed=1; }
 done
 for folder in 'Common Files\\CLAP' 'Common Files\\VST3'; do
     grep -q "$folder" "$top/README.txt" || { echo "FAIL: the README does not say where to put them ($folder)"; failed=1; }

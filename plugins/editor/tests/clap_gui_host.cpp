@@ -1,9 +1,10 @@
-// A CLAP host for the editor's tests on X11: loads a .clap, activates its
-// first plugin, runs blocks of a tone on an audio thread, and opens, shows,
-// hides and destroys the plugin's editor in a window of its own (named
-// "gatecomp clap host") the given number of times, serving the editor's
-// timers. It prints the processing time per block with the editor shown and
-// with it closed.
+// A CLAP host for the editor's tests, on X11 or on Win32 (host_window.h):
+// loads a .clap, activates its first plugin, runs blocks of a tone on an
+// audio thread, and opens, shows, hides and destroys the plugin's editor in
+// a window of its own (named "gatecomp clap host") the given number of
+// times, serving the editor's timers (X11) or the window messages (Win32).
+// It prints the processing time per block with the editor shown and with it
+// closed.
 //
 //   clap_gui_host PLUGIN.clap [--cycles N] [--hold-ms MS] [--last-hold-ms MS] [--scale S] [--pluck]
 // --pluck: the tone is struck every 1.5 s and dies away (the gate opens and
@@ -13,11 +14,8 @@
 // Built with GATECOMP_CALL_WATCH (and the real-time call watch), it counts
 // the calls every process() makes that allocate, wait or enter the kernel,
 // and fails when there was one.
-// Before X11, whose None macro would stand in for an enumerator of the kit.
 #include "gatecomp/host_kit.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <clap/entry.h>
 #include <clap/events.h>
 #include <clap/ext/audio-ports.h>
@@ -40,6 +38,8 @@
 #include <thread>
 #include <vector>
 
+#include "host_window.h"
+
 #ifdef GATECOMP_CALL_WATCH
 #include "call_watch.h"
 #include "watch_report.h"
@@ -48,6 +48,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using gatecomp::testhost::HostWindow;
+constexpr double kPi = 3.14159265358979323846;
 
 struct Options {
     std::string plugin;
@@ -158,7 +160,7 @@ struct AudioThread {
             for (std::uint32_t i = 0; i < kFrames; ++i, ++frame) {
                 const double t = frame / 48000.0;
                 const double level = pluck ? 0.7 * std::exp(-std::fmod(t, 1.5) / 0.25) : 0.5;
-                in[i] = in[kFrames + i] = static_cast<float>(level * std::sin(2 * M_PI * 110.0 * t));
+                in[i] = in[kFrames + i] = static_cast<float>(level * std::sin(2 * kPi * 110.0 * t));
             }
             const bool s = shown.load();
             const auto t0 = Clock::now();
@@ -182,15 +184,12 @@ const clap_plugin_timer_support_t* gPluginTimer = nullptr;
 const clap_plugin_t* gPlugin = nullptr;
 
 // Serves the editor's timers and our window's events for `ms`.
-void serve(Display* display, int ms) {
+void serve(HostWindow& window, int ms) {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
-        while (XPending(display)) {
-            XEvent e;
-            XNextEvent(display, &e);
-        }
+        window.pump();
         const auto now = Clock::now();
-        for (std::size_t i = 0; i < gTimers.size(); ++i) {
+        for (std::size_t i = 0; gPluginTimer && i < gTimers.size(); ++i) {
             if (now < gTimers[i].due) continue;
             gTimers[i].due = now + std::chrono::milliseconds(gTimers[i].periodMs);
             gPluginTimer->on_timer(gPlugin, gTimers[i].id);
@@ -213,12 +212,13 @@ int main(int argc, char** argv) try {
     gPlugin = plugin;
     const auto* gui = static_cast<const clap_plugin_gui_t*>(plugin->get_extension(plugin, CLAP_EXT_GUI));
     gPluginTimer = static_cast<const clap_plugin_timer_support_t*>(plugin->get_extension(plugin, CLAP_EXT_TIMER_SUPPORT));
-    if (!gui || !gui->is_api_supported(plugin, CLAP_WINDOW_API_X11, false)) throw std::runtime_error("no X11 editor");
-    if (!gPluginTimer) throw std::runtime_error("the editor needs no timer: unexpected for X11");
+    const std::string api = gatecomp::testhost::kWindowApi;
+    if (!gui || !gui->is_api_supported(plugin, api.c_str(), false)) throw std::runtime_error("no " + api + " editor");
+    // On X11 the editor runs on the host's timers; on Win32 on its window's.
+    if (!gPluginTimer && api == CLAP_WINDOW_API_X11) throw std::runtime_error("the editor needs no timer: unexpected for X11");
     if (!plugin->activate(plugin, 48000.0, 1, 4096)) throw std::runtime_error("activate failed");
 
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) throw std::runtime_error("no display");
+    HostWindow window;
     const auto* ports = static_cast<const clap_plugin_audio_ports_t*>(plugin->get_extension(plugin, CLAP_EXT_AUDIO_PORTS));
     clap_audio_port_info_t port{};
     if (!ports || !ports->get(plugin, 0, true, &port) || port.channel_count < 1 || port.channel_count > 2)
@@ -227,32 +227,24 @@ int main(int argc, char** argv) try {
     std::thread audioThread([&] { audio.run(); });
 
     for (int cycle = 0; cycle < o.cycles; ++cycle) {
-        if (!gui->create(plugin, CLAP_WINDOW_API_X11, false)) throw std::runtime_error("gui.create failed");
+        if (!gui->create(plugin, api.c_str(), false)) throw std::runtime_error("gui.create failed");
         gui->set_scale(plugin, o.scale);
         std::uint32_t w = 0, h = 0;
         if (!gui->get_size(plugin, &w, &h) || w == 0 || h == 0) throw std::runtime_error("gui.get_size failed");
-        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, w, h, 0, 0, 0);
-        XStoreName(display, window, "gatecomp clap host");
-        XMapRaised(display, window);
-        XSync(display, False);
-        clap_window_t parent{};
-        parent.api = CLAP_WINDOW_API_X11;
-        parent.x11 = window;
+        const clap_window_t parent = window.open(w, h);
         if (!gui->set_parent(plugin, &parent)) throw std::runtime_error("gui.set_parent failed");
         if (!gui->show(plugin)) throw std::runtime_error("gui.show failed");
         audio.shown = true;
-        serve(display, cycle + 1 == o.cycles && o.lastHoldMs > 0 ? o.lastHoldMs : o.holdMs);
+        serve(window, cycle + 1 == o.cycles && o.lastHoldMs > 0 ? o.lastHoldMs : o.holdMs);
         audio.shown = false;
         gui->hide(plugin);
         gui->destroy(plugin);
-        XDestroyWindow(display, window);
-        XSync(display, False);
+        window.close();
         if (cycle == 0) std::printf("editor %ux%u\n", w, h);
-        serve(display, o.holdMs / 2);
+        serve(window, o.holdMs / 2);
     }
     audio.running = false;
     audioThread.join();
-    XCloseDisplay(display);
     if (const auto* params = static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS))) {
         for (std::uint32_t i = 0; i < params->count(plugin); ++i) {
             clap_param_info_t info{};

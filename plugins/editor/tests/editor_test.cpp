@@ -1,6 +1,7 @@
 // The editor without a display: values as a musician reads and types them,
 // slider positions, the pointer and keyboard handling, the gate state, and
 // a paint into an image that must show the transfer curve.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
