@@ -12,5 +12,5 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
     lv2-dev lilv-utils sordi libclang-rt-dev \
     dpkg-dev file procps lintian jalv jackd2 qemu-user \
     libjack-jackd2-dev liblilv-dev lsp-plugins-lv2 x42-plugins valgrind \
-    dpf-source ardour xvfb wine64 g++-mingw-w64-x86-64 \
+    dpf-source patch ardour xvfb wine64 g++-mingw-w64-x86-64 \
     libx11-dev xdotool imagemagick x11-utils libgl1-mesa-dri

@@ -7,6 +7,19 @@
 // library's in the table): the parameters of release 1.0 keep their indices.
 // Programs are the defaults followed by the kit's presets. No latency, no
 // tail.
+//
+// The richer chain's `enabled` control is the host's bypass switch: its
+// parameter carries the framework's bypass designation, which the CLAP and
+// VST3 glue pass on as the formats' bypass flag with the value unchanged, and
+// a bypass parameter is on (1) when the plugin is bypassed. So that parameter
+// is "Bypass", the control inverted (bypass = 1 - enabled), and the kit's
+// crossfade makes the switch click-free.
+//
+// The audio inputs are followed by a side-chain key input of as many
+// channels, in a port group of its own (a second CLAP input port that is not
+// the main one, a VST3 auxiliary input bus); the ports' names and symbols are
+// the LV2 plugins'. The key reaches the processor's run(), which uses it when
+// the external key control is on.
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -14,6 +27,7 @@
 #include <string>
 
 #include "DistrhoPlugin.hpp"
+#include "../../lv2/ports.h"
 #include "gatecomp/presets.h"
 #include "processing_source.h"
 
@@ -23,7 +37,11 @@ namespace {
 
 namespace kit = gatecomp::kit;
 
-constexpr bool kPair = DISTRHO_PLUGIN_NUM_INPUTS == 2;
+constexpr bool kPair = GATECOMP_PLUGIN_CHANNELS == 2;
+constexpr uint32_t kChannels = GATECOMP_PLUGIN_CHANNELS;
+const gatecomp::lv2::PluginInfo& kPorts = gatecomp::lv2::kPlugins[kPair ? 1 : 0];
+// The side-chain key's port group, the one group of our own.
+constexpr uint32_t kKeyGroup = 0;
 constexpr uint32_t kControls = static_cast<uint32_t>(kit::kPluginControlCount);
 constexpr uint32_t kMeters = static_cast<uint32_t>(kit::kMeterCount);
 constexpr uint32_t kRichControls = static_cast<uint32_t>(kit::kRichPluginControlCount);
@@ -36,6 +54,14 @@ std::size_t controlOf(uint32_t parameter) {
     if (parameter < kControls + kMeters) return kit::kAllPluginControlCount;
     return parameter - kMeters;
 }
+
+// The row of the enabled control, whose parameter hosts see as their bypass.
+const std::size_t kEnabledControl = kit::indexOf(kit::SettingsField::Enabled);
+
+// The bypass parameter's value for a value of the enabled control, and back
+// (1 - v either way: both toggles are 0 or 1; NaN stays NaN, which the
+// processor ignores, and values past either end stay past the other).
+double invertToggle(double value) { return 1.0 - value; }
 
 // Program 0: every control at its default.
 const kit::Preset kDefaults{"defaults", "Defaults", "every control at its default", kit::Settings{}};
@@ -71,13 +97,25 @@ protected:
     int64_t getUniqueId() const override { return d_cconst(GATECOMP_PLUGIN_UNIQUE_ID); }
 
     void initAudioPort(bool input, uint32_t index, AudioPort& port) override {
-        static const char* const kNames[2][2][2] = {{{"In", "In"}, {"Out", "Out"}},
-                                                   {{"In L", "In R"}, {"Out L", "Out R"}}};
-        static const char* const kSymbols[2][2][2] = {{{"in", "in"}, {"out", "out"}},
-                                                     {{"in_l", "in_r"}, {"out_l", "out_r"}}};
+        if (input && index >= kChannels) {
+            const gatecomp::lv2::AudioPort& key = kPorts.keys[index - kChannels];
+            port.hints = kAudioPortIsSidechain;
+            port.groupId = kKeyGroup;
+            port.name = key.name;
+            port.symbol = key.symbol;
+            return;
+        }
+        // The LV2 plugins' audio ports: the inputs, then the outputs.
+        const gatecomp::lv2::AudioPort& audio = kPorts.audio[input ? index : kChannels + index];
         port.groupId = kPair ? kPortGroupStereo : kPortGroupMono;
-        port.name = kNames[kPair][input ? 0 : 1][index];
-        port.symbol = kSymbols[kPair][input ? 0 : 1][index];
+        port.name = audio.name;
+        port.symbol = audio.symbol;
+    }
+
+    void initPortGroup(uint32_t groupId, PortGroup& group) override {
+        if (groupId != kKeyGroup) return Plugin::initPortGroup(groupId, group);
+        group.name = "Side-chain";
+        group.symbol = "sidechain";
     }
 
     void initParameter(uint32_t index, Parameter& parameter) override {
@@ -90,6 +128,13 @@ protected:
             parameter.description = c.description;
             parameter.ranges = ParameterRanges(static_cast<float>(c.defaultValue), static_cast<float>(c.min),
                                                static_cast<float>(c.max));
+            if (controlOf(index) == kEnabledControl) {
+                parameter.initDesignation(kParameterDesignationBypass);
+                parameter.name = "Bypass";
+                parameter.symbol = c.option.name;  // "bypass", as the tool's option
+                parameter.description = "1 = bypassed: the dry input, with a short crossfade either way";
+                parameter.ranges.def = static_cast<float>(invertToggle(c.defaultValue));
+            }
             if (c.kind == kit::ValueKind::Enumeration) {
                 auto* values = new ParameterEnumerationValue[c.choices.size()];
                 for (std::size_t i = 0; i < c.choices.size(); ++i) {
@@ -118,8 +163,9 @@ protected:
     float getParameterValue(uint32_t index) const override {
         const std::size_t control = controlOf(index);
         if (control < kit::kAllPluginControlCount) {
-            return static_cast<float>(processor_ ? processor_->control(control)
-                                                 : kit::allPluginControls()[control].defaultValue);
+            const double value =
+                processor_ ? processor_->control(control) : kit::allPluginControls()[control].defaultValue;
+            return static_cast<float>(control == kEnabledControl ? invertToggle(value) : value);
         }
         if (!processor_) return static_cast<float>(kit::kMeterFloorDb);
         const kit::MeterLevels m = processor_->meters();
@@ -128,7 +174,9 @@ protected:
     }
 
     void setParameterValue(uint32_t index, float value) override {
-        if (processor_) processor_->setControl(controlOf(index), value);
+        if (!processor_) return;
+        const std::size_t control = controlOf(index);
+        processor_->setControl(control, control == kEnabledControl ? invertToggle(value) : value);
     }
 
     void loadProgram(uint32_t index) override {
@@ -141,7 +189,9 @@ protected:
 
     void run(const float** inputs, float** outputs, uint32_t frames) override {
         if (processor_ && rateAccepted_) {
-            processor_->run(inputs, outputs, frames);
+            // The key inputs follow the audio inputs; a host may leave them
+            // unconnected (null).
+            processor_->run(inputs, outputs, frames, inputs + kChannels);
             return;
         }
         // No build this processor can run, or a sample rate the kit refuses.

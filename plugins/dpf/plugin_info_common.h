@@ -1,6 +1,6 @@
 // What the mono and the linked stereo plugin share in the framework's plugin
-// description; each folder's DistrhoPluginInfo.h sets the channel count and
-// identifiers first.
+// description; each folder's DistrhoPluginInfo.h sets the identifiers and the
+// channel count (GATECOMP_PLUGIN_CHANNELS) first.
 #pragma once
 
 #define DISTRHO_PLUGIN_BRAND "gatecomp"
@@ -35,5 +35,7 @@
 #define DISTRHO_PLUGIN_WANT_TIMEPOS 0
 #define DISTRHO_PLUGIN_WANT_MIDI_INPUT 0
 #define DISTRHO_PLUGIN_WANT_MIDI_OUTPUT 0
-#define DISTRHO_PLUGIN_NUM_OUTPUTS DISTRHO_PLUGIN_NUM_INPUTS
+// The audio inputs, then the side-chain key inputs; the audio outputs.
+#define DISTRHO_PLUGIN_NUM_INPUTS (2 * GATECOMP_PLUGIN_CHANNELS)
+#define DISTRHO_PLUGIN_NUM_OUTPUTS GATECOMP_PLUGIN_CHANNELS
 #define DISTRHO_PLUGIN_VST3_CATEGORIES "Fx|Dynamics"

@@ -1,14 +1,22 @@
 // A small CLAP host for the tests, on the CLAP headers the plugin framework
-// ships: loads a .clap, lists its plugins, parameters, audio ports, latency
-// and tail, activates one, sets parameters through the input events of
-// process(), runs a float WAV file block by block, and saves or restores the
-// plugin's state. It can also play a careless host: announce a maximum block
+// ships: loads a .clap, lists its plugins, parameters (the bypass flagged),
+// audio ports, latency and tail, activates one, sets parameters through the
+// input events of process(), runs a float WAV file block by block (and a
+// second one into the side-chain input port, where the plugin has one), and
+// saves or restores the plugin's state. It can also play a careless host: announce a maximum block
 // smaller than the blocks it sends, send empty blocks, leave buffers
 // unconnected, deactivate and reactivate at another sample rate. Every
 // buffer it hands the plugin has guard zones that must stay untouched.
 //
 //   clap_host PLUGIN.clap [--list] [--in IN.wav --out OUT.wav] [options]
 //     --id ID             the plugin (default: the first)
+//     --key KEY.wav       into the side-chain port (the input port that is not
+//                         the main one): as long as the input or shorter, then
+//                         silence; fewer channels than the port leave the
+//                         others unconnected. Without it every channel of the
+//                         side-chain port is unconnected (a null buffer).
+//     --main-port-only    process() gets the main input port alone, as from a
+//                         host that knows nothing of a side-chain port
 //     --rate HZ           sample rate (default: the input file's)
 //     --block N           frames per process() call (default 256)
 //     --max-block N       the maximum announced at activation (default: --block)
@@ -69,8 +77,9 @@ struct ParamSet {
 };
 
 struct Options {
-    std::string plugin, id, in, out, loadState, saveState;
-    bool list = false, values = false, automate = false, zeroFrames = false, nullInput = false, nullOutput = false;
+    std::string plugin, id, in, out, key, loadState, saveState;
+    bool list = false, values = false, automate = false, zeroFrames = false, nullInput = false, nullOutput = false,
+         mainPortOnly = false;
     double rate = 0, warmupRate = 0;
     int block = 256, maxBlock = 0;
     std::vector<ParamSet> sets;
@@ -107,8 +116,10 @@ Options parse(int argc, char** argv) {
         else if (a == "--zero-frames") o.zeroFrames = true;
         else if (a == "--null-input") o.nullInput = true;
         else if (a == "--null-output") o.nullOutput = true;
+        else if (a == "--main-port-only") o.mainPortOnly = true;
         else if (a == "--id") o.id = next();
         else if (a == "--in") o.in = next();
+        else if (a == "--key") o.key = next();
         else if (a == "--out") o.out = next();
         else if (a == "--rate") o.rate = parseValue(next());
         else if (a == "--warmup-rate") o.warmupRate = parseValue(next());
@@ -196,8 +207,7 @@ public:
             paramIds_[info.module] = info.id;
             if (!(info.flags & CLAP_PARAM_IS_READONLY)) inputParams_.push_back(info);
         }
-        inChannels_ = channels(true);
-        outChannels_ = channels(false);
+        findPorts();
     }
 
     ~Plugin() {
@@ -216,11 +226,12 @@ public:
         for (uint32_t i = 0; i < params_->count(plugin_); ++i) {
             clap_param_info_t info{};
             params_->get_info(plugin_, i, &info);
-            std::printf("param %u %s \"%s\" min %g max %g default %g%s%s%s\n", info.id, info.module, info.name,
+            std::printf("param %u %s \"%s\" min %g max %g default %g%s%s%s%s\n", info.id, info.module, info.name,
                         info.min_value, info.max_value, info.default_value,
                         (info.flags & CLAP_PARAM_IS_READONLY) ? " readonly" : "",
                         (info.flags & CLAP_PARAM_IS_AUTOMATABLE) ? " automatable" : "",
-                        (info.flags & CLAP_PARAM_IS_STEPPED) ? " stepped" : "");
+                        (info.flags & CLAP_PARAM_IS_STEPPED) ? " stepped" : "",
+                        (info.flags & CLAP_PARAM_IS_BYPASS) ? " bypass" : "");
         }
         for (bool input : {true, false}) {
             for (uint32_t i = 0; i < ports_->count(plugin_, input); ++i) {
@@ -275,11 +286,16 @@ public:
     }
 
     // Runs the whole input through the plugin at `rate`, from activation to
-    // deactivation.
-    Audio run(const Audio& input, double rate, bool sendSets) {
+    // deactivation, and `key` (or nothing) into the side-chain port.
+    Audio run(const Audio& input, const Audio* key, double rate, bool sendSets) {
         if (input.channels != static_cast<int>(inChannels_))
             throw Failure("the input has " + std::to_string(input.channels) + " channels, the plugin " +
                           std::to_string(inChannels_));
+        if (key && key->channels > static_cast<int>(keyChannels_))
+            throw Failure("the key has " + std::to_string(key->channels) + " channels, the plugin's side-chain port " +
+                          std::to_string(keyChannels_));
+        if (key && key->frames() > input.frames()) throw Failure("the key is longer than the input");
+        if (options_.mainPortOnly && mainIn_ != 0) throw Failure("--main-port-only: the main port is not the first");
         if (!plugin_->activate(plugin_, rate, 1, static_cast<uint32_t>(options_.maxBlock)))
             throw Failure("activate refused");
         active_ = true;
@@ -292,7 +308,15 @@ public:
         for (uint32_t c = 0; c < outChannels_; ++c) outPtrs[c] = outs[c].data();
         if (options_.nullInput) inPtrs[0] = nullptr;
         if (options_.nullOutput) outPtrs[0] = nullptr;
-        clap_audio_buffer_t inBuffer{inPtrs.data(), nullptr, inChannels_, 0, 0};
+        // The side-chain's channels that the key does not fill stay unconnected.
+        const uint32_t keyed = key ? static_cast<uint32_t>(key->channels) : 0;
+        std::vector<GuardedBuffer> keys(keyed, GuardedBuffer(block));
+        std::vector<float*> keyPtrs(keyChannels_, nullptr);
+        for (uint32_t c = 0; c < keyed; ++c) keyPtrs[c] = keys[c].data();
+        // One buffer per input port, in the plugin's port order.
+        std::vector<clap_audio_buffer_t> inBuffers(inPorts_);
+        inBuffers[mainIn_] = {inPtrs.data(), nullptr, inChannels_, 0, 0};
+        if (keyChannels_ > 0) inBuffers[keyIn_] = {keyPtrs.data(), nullptr, keyChannels_, 0, 0};
         clap_audio_buffer_t outBuffer{outPtrs.data(), nullptr, outChannels_, 0, 0};
 
         EventList events;
@@ -311,6 +335,10 @@ public:
             for (uint32_t c = 0; c < inChannels_; ++c) {
                 for (std::size_t i = 0; i < n; ++i) ins[c].data()[i] = input.samples[(at + i) * inChannels_ + c];
             }
+            for (uint32_t c = 0; c < keyed; ++c) {
+                for (std::size_t i = 0; i < n; ++i)
+                    keys[c].data()[i] = at + i < key->frames() ? key->samples[(at + i) * keyed + c] : 0.0f;
+            }
             events.events.clear();
             if (sendSets) {
                 for (const ParamSet& s : options_.sets) {
@@ -320,9 +348,9 @@ public:
             if (options_.automate) automate(blockIndex, events);
             clap_process_t process{};
             process.steady_time = static_cast<int64_t>(at);
-            process.audio_inputs = &inBuffer;
+            process.audio_inputs = inBuffers.data();
             process.audio_outputs = &outBuffer;
-            process.audio_inputs_count = 1;
+            process.audio_inputs_count = options_.mainPortOnly ? 1 : inPorts_;
             process.audio_outputs_count = 1;
             process.in_events = &inEvents;
             process.out_events = &outEvents;
@@ -340,6 +368,7 @@ public:
             gatecomp::plugintest::processEnd();
             if (status == CLAP_PROCESS_ERROR) throw Failure("process failed");
             for (const auto& b : ins) b.check("input");
+            for (const auto& b : keys) b.check("side-chain");
             for (const auto& b : outs) b.check("output");
             for (uint32_t c = 0; c < outChannels_; ++c) {
                 for (std::size_t i = 0; i < n; ++i) output.samples[(at + i) * outChannels_ + c] = outs[c].data()[i];
@@ -369,15 +398,28 @@ private:
         }
     }
 
-    uint32_t channels(bool input) const {
-        uint32_t total = 0;
-        for (uint32_t i = 0; i < ports_->count(plugin_, input); ++i) {
+    // The main input port, a side-chain port (an input port that is not the
+    // main one) if there is one, and the one output port.
+    void findPorts() {
+        inPorts_ = ports_->count(plugin_, true);
+        for (uint32_t i = 0; i < inPorts_; ++i) {
             clap_audio_port_info_t info{};
-            ports_->get(plugin_, i, input, &info);
-            total += info.channel_count;
+            ports_->get(plugin_, i, true, &info);
+            if ((info.flags & CLAP_AUDIO_PORT_IS_MAIN) && inChannels_ == 0) {
+                mainIn_ = i;
+                inChannels_ = info.channel_count;
+            } else if (!(info.flags & CLAP_AUDIO_PORT_IS_MAIN) && keyChannels_ == 0) {
+                keyIn_ = i;
+                keyChannels_ = info.channel_count;
+            } else {
+                throw Failure("this host handles a main input port and one side-chain port");
+            }
         }
-        if (ports_->count(plugin_, input) != 1) throw Failure("this host handles one audio port each way");
-        return total;
+        if (inChannels_ == 0) throw Failure("no main input port");
+        if (ports_->count(plugin_, false) != 1) throw Failure("this host handles one output port");
+        clap_audio_port_info_t info{};
+        ports_->get(plugin_, 0, false, &info);
+        outChannels_ = info.channel_count;
     }
 
     clap_event_param_value_t paramEvent(const ParamSet& s) const {
@@ -402,7 +444,8 @@ private:
     const clap_plugin_latency_t* latency_ = nullptr;
     std::map<std::string, clap_id> paramIds_;
     std::vector<clap_param_info_t> inputParams_;
-    uint32_t inChannels_ = 0, outChannels_ = 0;
+    uint32_t inPorts_ = 0, mainIn_ = 0, keyIn_ = 0;
+    uint32_t inChannels_ = 0, keyChannels_ = 0, outChannels_ = 0;
     bool active_ = false;
 };
 
@@ -417,9 +460,12 @@ int main(int argc, char** argv) {
         if (!options.loadState.empty()) plugin.loadState(options.loadState);
         if (!options.in.empty()) {
             const Audio input = gatecomp::plugintest::readWav(options.in);
+            std::optional<Audio> key;
+            if (!options.key.empty()) key = gatecomp::plugintest::readWav(options.key);
+            const Audio* keyed = key ? &*key : nullptr;
             const double rate = options.rate > 0 ? options.rate : input.sampleRate;
-            if (options.warmupRate > 0) plugin.run(input, options.warmupRate, true);
-            const Audio output = plugin.run(input, rate, options.warmupRate <= 0);
+            if (options.warmupRate > 0) plugin.run(input, keyed, options.warmupRate, true);
+            const Audio output = plugin.run(input, keyed, rate, options.warmupRate <= 0);
             if (!options.out.empty()) gatecomp::plugintest::writeWav(options.out, output);
             for (float v : output.samples) {
                 if (!std::isfinite(v)) throw Failure("the output holds a value that is not finite");

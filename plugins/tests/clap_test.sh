@@ -1,10 +1,14 @@
 #!/bin/sh
 # The CLAP plugins in our CLAP host (clap_host.cpp): their parameters are the
-# LV2 plugins' controls; their output equals `gatecomp process` bit for bit
-# with the same settings, presets and block size; a careless host (values
+# LV2 plugins' controls, with the ids of the LV2 control ports' order, the
+# enabled control as the host's bypass (flagged, inverted); their output
+# equals `gatecomp process` bit for bit with the same settings, presets and
+# block size, and keyed through the side-chain port `gatecomp process --key`
+# (the host's bypass: `--bypass`); a careless host (values
 # that are not numbers or out of range, blocks longer than announced, empty
 # blocks, unconnected buffers, reactivation at another rate, state restored in
-# another process) gets a safe plugin and the same sound.
+# another process, an unconnected side-chain or none passed at all) gets a
+# safe plugin and the same sound.
 # usage: clap_test.sh HOST CLAP_DIR AUDIO_TOOL GATECOMP LV2_BUNDLE WORKDIR
 #   HOST may be a command with arguments ("wine host.exe"), CLAP_DIR holds
 #   gatecomp-mono.clap and gatecomp-stereo.clap.
@@ -30,15 +34,35 @@ done
 channels_of() { sed -n "s/^audio-$2 0 .* channels \\([0-9]*\\) main\$/\\1/p" "$work/$1.list"; }
 [ "$(channels_of mono in)$(channels_of mono out)" = 11 ] || fail "mono ports"
 [ "$(channels_of stereo in)$(channels_of stereo out)" = 22 ] || fail "stereo ports"
+# The side-chain: a second input port, not the main one, as wide as the audio.
+grep -q '^audio-in 1 "Side-chain" channels 1$' "$work/mono.list" || fail "mono side-chain port"
+grep -q '^audio-in 1 "Side-chain" channels 2$' "$work/stereo.list" || fail "stereo side-chain port"
+# The host's bypass: one parameter, flagged, off by default.
+for variant in mono stereo; do
+    [ "$(grep -c ' bypass$' "$work/$variant.list")" -eq 1 ] &&
+        grep -q '^param [0-9]* dpf_bypass "Bypass" min 0 max 1 default 0 automatable stepped bypass$' \
+            "$work/$variant.list" || fail "$variant: no bypass parameter"
+done
 if command -v lv2info > /dev/null; then
+    # The LV2 control ports, with the enabled control as the host's bypass
+    # (on when the plugin is bypassed: 1 - enabled).
     LV2_PATH=$(dirname "$lv2_bundle") lv2info urn:gatecomp:lv2:mono |
-        awk '/Symbol:/ { s = $2 } /Minimum:/ { lo = $2 } /Maximum:/ { hi = $2 }
-             /Default:/ { printf "%s %g %g %g\n", s, lo, hi, $2 }' | sort > "$work/lv2.params"
+        sed 's/Symbol:\( *\)enabled$/Symbol:\1dpf_bypass/' > "$work/lv2info"
+    awk '/Symbol:/ { s = $2 } /Minimum:/ { lo = $2 } /Maximum:/ { hi = $2 }
+         /Default:/ { d = $2; if (s == "dpf_bypass") d = 1 - d; printf "%s %g %g %g\n", s, lo, hi, d }' \
+        "$work/lv2info" | sort > "$work/lv2.params"
     awk '$1 == "param" && $0 !~ / readonly/ {
              for (i = 4; i < NF; i++) { if ($i == "min") lo = $(i + 1); if ($i == "max") hi = $(i + 1); if ($i == "default") d = $(i + 1) }
              printf "%s %g %g %g\n", $3, lo, hi, d }' "$work/mono.list" | sort > "$work/clap.params"
     cmp -s "$work/lv2.params" "$work/clap.params" ||
         { fail "CLAP parameters differ from the LV2 controls:"; diff "$work/lv2.params" "$work/clap.params" || true; }
+    # A parameter's id is its control port's place among the LV2 plugin's
+    # control ports (the meters among them), which saved sessions keep.
+    awk '/^\tPort [0-9]+:/ { control = 0 } /#ControlPort/ { control = 1 }
+         /Symbol:/ { if (control) print n++, $2 }' "$work/lv2info" > "$work/lv2.ids"
+    awk '$1 == "param" { print $2, $3 }' "$work/mono.list" > "$work/clap.ids"
+    cmp -s "$work/lv2.ids" "$work/clap.ids" ||
+        { fail "CLAP parameter ids are not the LV2 control ports' order:"; diff "$work/lv2.ids" "$work/clap.ids" || true; }
 fi
 
 # The words of a "|"-separated case, SYMBOL=min and SYMBOL=max replaced by
@@ -102,14 +126,49 @@ for variant in mono stereo; do
         same clap cli "$variant, custom settings, $block-frame blocks: not the output of gatecomp process"
     done
     for preset in $presets; do
+        # The preset's enabled value goes to the host's bypass, inverted.
         sets=$(preset_values "$lv2_bundle/presets.ttl" "urn:gatecomp:lv2:$variant:preset:$preset" |
-               while read -r symbol value; do printf -- '--set %s=%s ' "$symbol" "$value"; done)
+               awk '$1 == "enabled" { $1 = "dpf_bypass"; $2 = 1 - $2 } { printf "--set %s=%s ", $1, $2 }')
         [ -n "$sets" ] || fail "no values for preset $preset"
         # shellcheck disable=SC2086
         run clap $variant $sets
         cli cli 256 --preset "$preset"
         same clap cli "$variant, preset $preset: not the output of gatecomp process --preset"
     done
+
+    # The side-chain port, keyed from a file shorter than the take (as wide as
+    # the plugin, and for the pair also a one-channel key, which keys both
+    # channels), with the richer chain's controls: as gatecomp process --key.
+    rich_sets="--set gate_hysteresis=6 --set gate_hold=20 --set key_high_pass_on=1 --set key_high_pass=150
+               --set make_up=2.5 --set mix=90"
+    rich_cli="--gate-hysteresis 6 --gate-hold 20 --key-high-pass 150 --make-up 2.5 --mix 90"
+    key_widths=1
+    [ $channels -eq 1 ] || key_widths="2 1"
+    for width in $key_widths; do
+        "$tool" make "$work/key$width.wav" "$width" float 9000
+        # shellcheck disable=SC2086
+        run keyed $variant --key "$work/key$width.wav" --set key_external=1 $rich_sets
+        # shellcheck disable=SC2086
+        cli cli 256 --key "$work/key$width.wav" $rich_cli
+        same keyed cli "$variant, keyed from a $width-channel file: not the output of gatecomp process --key"
+    done
+    # The key is heard only with the external key on; with it on and the
+    # side-chain unconnected (null buffers), the detector hears the input.
+    # shellcheck disable=SC2086
+    run unkeyed $variant $rich_sets
+    if "$tool" same "$work/keyed.wav" "$work/unkeyed.wav" > /dev/null 2>&1; then
+        fail "$variant: the key changes nothing"
+    fi
+    # shellcheck disable=SC2086
+    run key-off $variant --key "$work/key$channels.wav" $rich_sets
+    same key-off unkeyed "$variant, a key with the external key off: not the unkeyed output"
+    # shellcheck disable=SC2086
+    run key-unconnected $variant --set key_external=1 $rich_sets
+    same key-unconnected unkeyed "$variant, external key on, side-chain unconnected: not the unkeyed output"
+    # The host's bypass on is the tool's --bypass.
+    run bypassed $variant --set dpf_bypass=1
+    cli cli 256 --bypass
+    same bypassed cli "$variant, the host's bypass on: not the output of gatecomp process --bypass"
 
     # A careless host: each case must sound like its careful twin, where
     # SYMBOL=min and SYMBOL=max stand for the ends of the range the host lists.
@@ -133,6 +192,7 @@ out-of-range       --set|comp_knee=1e30|--set|gate_open=-5|--set|output_gain=99|
 rounded-integer    --set|output_gain=0.6                                                     --set|output_gain=1
 long-blocks        --block|4096|--max-block|64                                               --block|4096
 empty-blocks       --zero-frames                                                             defaults
+main-port-only     --main-port-only|--set|key_external=1                                     defaults
 reactivated        --warmup-rate|96000|--rate|44100                                          --rate|44100
 CASES
     # The rate matters (the last case ran at 44.1 kHz after 96 kHz), so the
@@ -163,4 +223,4 @@ CASES
 done
 
 [ $failed -eq 0 ] || exit 1
-echo "CLAP plugins in our host: bit-identical to gatecomp process; a careless host gets a safe plugin"
+echo "CLAP plugins in our host: bit-identical to gatecomp process, keyed through the side-chain too; a careless host gets a safe plugin"

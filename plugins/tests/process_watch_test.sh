@@ -1,7 +1,9 @@
 #!/bin/sh
 # The CLAP or VST3 plugins, mono and stereo, in our watched host: a take run
 # as a live host would (blocks of varying size, parameters moved between
-# blocks, presets switched) with every allocation, lock and system call
+# blocks, presets switched, the take itself into the side-chain, which the
+# moving external key control turns on and off) with every allocation, lock
+# and system call
 # inside process() counted; there must be none, and the output must not be
 # the input passed through.
 # usage: process_watch_test.sh CLAP_HOST VST3_LOADER CLAP_DIR VST3_DIR AUDIO_TOOL PROBE WORKDIR clap|vst3
@@ -16,10 +18,10 @@ for variant in mono stereo; do
     rm -f "$work/out-$format.wav"
     if [ "$format" = clap ]; then
         "$clap_host" "$clap_dir/gatecomp-$variant.clap" --block 4096 --automate --zero-frames \
-            --in "$work/take-$format.wav" --out "$work/out-$format.wav" || failed=1
+            --in "$work/take-$format.wav" --key "$work/take-$format.wav" --out "$work/out-$format.wav" || failed=1
     else
         "$vst3_loader" "$vst3_dir/gatecomp-$variant.vst3" --automate \
-            --in "$work/take-$format.wav" --out "$work/out-$format.wav" > /dev/null || failed=1
+            --in "$work/take-$format.wav" --key "$work/take-$format.wav" --out "$work/out-$format.wav" > /dev/null || failed=1
     fi
     # A plugin that gave up would pass its input through and pass.
     if "$tool" same "$work/out-$format.wav" "$work/take-$format.wav" > /dev/null 2>&1; then

@@ -1,11 +1,17 @@
 // A small VST3 host for the tests, on the framework's VST3 interface
-// headers: loads each bundle given, lists its classes and the parameters of
-// its audio module (plain ranges through the controller), and, given a float
-// WAV file, runs it through the first bundle's plugin in 256-frame process()
-// calls, the parameters sent as parameter changes of the first call.
+// headers: loads each bundle given, lists its classes, the parameters of its
+// audio module (plain ranges through the controller; the bypass flagged) and
+// its audio buses (main or auxiliary), and, given a float WAV file, runs it
+// through the first bundle's plugin in 256-frame process() calls, the
+// parameters sent as parameter changes of the first call. Every input bus is
+// handed to process(), as hosts do: the main one, and an auxiliary one (the
+// side-chain) inactive with unconnected (null) channels unless a key is given.
 //
-//   vst3_loader BUNDLE.vst3... [--in IN.wav --out OUT.wav] [--set INDEX=VALUE]... [--automate]
+//   vst3_loader BUNDLE.vst3... [--in IN.wav --out OUT.wav] [--key KEY.wav] [--set INDEX=VALUE]... [--automate]
 //     VALUE in the parameter's own units; INDEX counts the listed parameters.
+//     --key: the auxiliary input bus is activated and reads KEY.wav (as long
+//     as the input or shorter, then silence); channels of the bus beyond the
+//     key's stay unconnected.
 //     --automate: as a live host, blocks of 64, 1, 333, 4096, 7 and 128
 //     frames, threshold and ratio moved every block, every other control to
 //     its minimum, maximum, default or middle every seventh block, the next
@@ -139,18 +145,29 @@ public:
             auto plain = [&](double n) { return v3_cpp_obj(controller_)->normalised_parameter_to_plain(controller_, info.param_id, n); };
             params_.push_back({info.param_id, narrow(info.title), plain(0.0), plain(1.0), plain(info.default_normalised_value),
                                (info.flags & V3_PARAM_READ_ONLY) != 0});
-            std::printf("param %d \"%s\" min %g max %g default %g%s%s\n", i, params_.back().title.c_str(),
+            std::printf("param %d \"%s\" min %g max %g default %g%s%s%s\n", i, params_.back().title.c_str(),
                         params_.back().min, params_.back().max, params_.back().def,
                         params_.back().readOnly ? " readonly" : "",
-                        (info.flags & V3_PARAM_PROGRAM_CHANGE) ? " program" : "");
+                        (info.flags & V3_PARAM_PROGRAM_CHANGE) ? " program" : "",
+                        (info.flags & V3_PARAM_IS_BYPASS) ? " bypass" : "");
         }
         for (int32_t dir : {V3_INPUT, V3_OUTPUT}) {
             for (int32_t b = 0; b < v3_cpp_obj(component_)->get_bus_count(component_, V3_AUDIO, dir); ++b) {
                 v3_bus_info bus{};
                 v3_cpp_obj(component_)->get_bus_info(component_, V3_AUDIO, dir, b, &bus);
-                std::printf("audio-%s %d \"%s\" channels %d\n", dir == V3_INPUT ? "in" : "out", b,
-                            narrow(bus.bus_name).c_str(), bus.channel_count);
-                (dir == V3_INPUT ? inChannels_ : outChannels_) += bus.channel_count;
+                const bool aux = bus.bus_type == V3_AUX;
+                std::printf("audio-%s %d \"%s\" channels %d %s\n", dir == V3_INPUT ? "in" : "out", b,
+                            narrow(bus.bus_name).c_str(), bus.channel_count, aux ? "aux" : "main");
+                if (dir == V3_OUTPUT) {
+                    if (b > 0) throw Failure("this loader handles one output bus");
+                    outChannels_ = bus.channel_count;
+                } else if (b == 0 && !aux) {
+                    inChannels_ = bus.channel_count;
+                } else if (b == 1 && aux) {
+                    keyChannels_ = bus.channel_count;
+                } else {
+                    throw Failure("this loader handles a main input bus and one auxiliary one");
+                }
             }
         }
         std::printf("latency %u frames\n", v3_cpp_obj(processor_)->get_latency_samples(processor_));
@@ -179,11 +196,15 @@ public:
             throw Failure("the controller refused program " + std::to_string(program));
     }
 
-    Audio run(const Audio& input, const std::vector<std::pair<int, double>>& sets, bool automate) {
+    Audio run(const Audio& input, const Audio* key, const std::vector<std::pair<int, double>>& sets, bool automate) {
         if (input.channels != inChannels_) throw Failure("the input's channels are not the plugin's");
+        if (key && key->channels > keyChannels_) throw Failure("the key has more channels than the auxiliary bus");
+        if (key && key->frames() > input.frames()) throw Failure("the key is longer than the input");
         const int32_t kBlock = automate ? 4096 : 256;
         v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, kBlock, static_cast<double>(input.sampleRate)};
         if (v3_cpp_obj(processor_)->setup_processing(processor_, &setup) != V3_OK) throw Failure("setup_processing");
+        if (key && v3_cpp_obj(component_)->activate_bus(component_, V3_AUDIO, V3_INPUT, 1, true) != V3_OK)
+            throw Failure("the auxiliary input bus cannot be activated");
         if (v3_cpp_obj(component_)->set_active(component_, true) != V3_OK) throw Failure("set_active");
         v3_cpp_obj(processor_)->set_processing(processor_, true);
 
@@ -205,7 +226,11 @@ public:
         std::vector<float*> inPtrs, outPtrs;
         for (auto& c : in) inPtrs.push_back(c.data());
         for (auto& c : out) outPtrs.push_back(c.data());
-        v3_audio_bus_buffers inBus{inChannels_, 0, {inPtrs.data()}};
+        const auto keyed = static_cast<std::size_t>(key ? key->channels : 0);
+        std::vector<std::vector<float>> keys(keyed, std::vector<float>(kBlock));
+        std::vector<float*> keyPtrs(static_cast<std::size_t>(keyChannels_), nullptr);
+        for (std::size_t c = 0; c < keyed; ++c) keyPtrs[c] = keys[c].data();
+        v3_audio_bus_buffers inBuses[2] = {{inChannels_, 0, {inPtrs.data()}}, {keyChannels_, 0, {keyPtrs.data()}}};
         v3_audio_bus_buffers outBus{outChannels_, 0, {outPtrs.data()}};
 
         Audio output;
@@ -223,13 +248,17 @@ public:
             for (std::size_t c = 0; c < channels; ++c) {
                 for (std::size_t i = 0; i < n; ++i) in[c][i] = input.samples[(at + i) * channels + c];
             }
+            for (std::size_t c = 0; c < keyed; ++c) {
+                for (std::size_t i = 0; i < n; ++i)
+                    keys[c][i] = at + i < key->frames() ? key->samples[(at + i) * keyed + c] : 0.0f;
+            }
             v3_process_data data{};
             data.process_mode = V3_REALTIME;
             data.symbolic_sample_size = V3_SAMPLE_32;
             data.nframes = static_cast<int32_t>(n);
-            data.num_input_buses = 1;
+            data.num_input_buses = keyChannels_ > 0 ? 2 : 1;
             data.num_output_buses = 1;
-            data.inputs = &inBus;
+            data.inputs = inBuses;
             data.outputs = &outBus;
             data.input_params = at == 0 ? changesObject : nullptr;
             if (automate && at > 0) data.input_params = asParamChanges(live);
@@ -244,6 +273,7 @@ public:
         }
         v3_cpp_obj(processor_)->set_processing(processor_, false);
         v3_cpp_obj(component_)->set_active(component_, false);
+        if (key) v3_cpp_obj(component_)->activate_bus(component_, V3_AUDIO, V3_INPUT, 1, false);
         return output;
     }
 
@@ -273,7 +303,7 @@ private:
     v3_audio_processor** processor_ = nullptr;
     v3_edit_controller** controller_ = nullptr;
     std::vector<Param> params_;
-    int32_t inChannels_ = 0, outChannels_ = 0;
+    int32_t inChannels_ = 0, keyChannels_ = 0, outChannels_ = 0;
     bool separateController_ = false;
 };
 
@@ -282,17 +312,19 @@ private:
 int main(int argc, char** argv) {
     try {
         std::vector<std::string> bundles;
-        std::string in, out;
+        std::string in, out, key;
         std::vector<std::pair<int, double>> sets;
         bool automate = false;
         int program = -1;
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];
-            if ((a == "--in" || a == "--out" || a == "--set") && i + 1 >= argc) throw Failure(a + " needs a value");
+            if ((a == "--in" || a == "--out" || a == "--key" || a == "--set") && i + 1 >= argc)
+                throw Failure(a + " needs a value");
             if (a == "--automate") automate = true;
             else if (a == "--program" && i + 1 < argc) program = std::atoi(argv[++i]);
             else if (a == "--in") in = argv[++i];
             else if (a == "--out") out = argv[++i];
+            else if (a == "--key") key = argv[++i];
             else if (a == "--set") {
                 const std::string v = argv[++i];
                 const std::size_t eq = v.find('=');
@@ -301,7 +333,8 @@ int main(int argc, char** argv) {
             } else bundles.push_back(a);
         }
         if (bundles.empty())
-            throw Failure("usage: vst3_loader BUNDLE.vst3... [--in IN.wav --out OUT.wav] [--set INDEX=VALUE]... [--automate]");
+            throw Failure("usage: vst3_loader BUNDLE.vst3... [--in IN.wav --out OUT.wav] [--key KEY.wav] "
+                          "[--set INDEX=VALUE]... [--automate]");
         if (!gatecomp::plugintest::processWatchReady()) return 1;
         for (std::size_t b = 0; b < bundles.size(); ++b) {
             std::printf("bundle %s\n", bundles[b].c_str());
@@ -309,7 +342,10 @@ int main(int argc, char** argv) {
             Plugin plugin(module.factory());
             if (b == 0 && program >= 0) plugin.loadProgram(program);
             if (b == 0 && !in.empty()) {
-                const Audio output = plugin.run(gatecomp::plugintest::readWav(in), sets, automate);
+                std::optional<Audio> keyAudio;
+                if (!key.empty()) keyAudio = gatecomp::plugintest::readWav(key);
+                const Audio output =
+                    plugin.run(gatecomp::plugintest::readWav(in), keyAudio ? &*keyAudio : nullptr, sets, automate);
                 if (!gatecomp::plugintest::processReport((bundles[b] + ", process() over the file").c_str())) return 1;
                 for (float v : output.samples) {
                     if (!std::isfinite(v)) throw Failure("the output holds a value that is not finite");

@@ -1,9 +1,13 @@
 #!/bin/sh
 # The VST3 plugins in our VST3 loader (vst3_loader.cpp): both bundles list
-# their plugin, its parameters (the program list, the LV2 plugins' controls,
-# the meters), no latency and no tail; a file run through each in 256-frame
-# process() calls, with parameters sent as parameter changes or a program
-# (preset) loaded through the controller, equals `gatecomp process` bit for bit.
+# their plugin, its parameters (the program list, the LV2 plugins' controls in
+# their order, the enabled control as the host's bypass, flagged and
+# inverted, the meters), a main and a side-chain (auxiliary) input bus, no
+# latency and no tail; a file run through each in 256-frame process() calls,
+# with parameters sent as parameter changes or a program (preset) loaded
+# through the controller, equals `gatecomp process` bit for bit; keyed through
+# the side-chain bus, `gatecomp process --key`; bypassed by the host,
+# `gatecomp process --bypass`.
 # usage: vst3_test.sh LOADER VST3_DIR AUDIO_TOOL GATECOMP LV2_BUNDLE WORKDIR
 #   LOADER may be a command with arguments ("wine loader.exe").
 set -e
@@ -31,7 +35,8 @@ if command -v lv2info > /dev/null; then
     LV2_PATH=$(dirname "$lv2_bundle") lv2info urn:gatecomp:lv2:mono |
         awk '/^\tPort [0-9]+:/ { control = 0; input = 0 } /ControlPort/ { control = 1 } /InputPort/ { input = 1 }
              /Name:/ { name = $0; sub(/.*Name: */, "", name) } /Minimum:/ { lo = $2 } /Maximum:/ { hi = $2 }
-             /Default:/ { if (control && input) printf "%s|%g|%g|%g\n", name, lo, hi, $2 }' > "$work/lv2.params"
+             /Default:/ { if (control && input) printf "%s|%g|%g|%g\n", name, lo, hi, $2 }' |
+        sed 's/^Enabled|0|1|1$/Bypass|0|1|0/' > "$work/lv2.params"
     awk -F'"' '/^bundle / { n++ } n == 1 && /^param / && $3 !~ / (program|readonly)$/ {
                    split($3, f, " "); printf "%s|%g|%g|%g\n", $2, f[2], f[4], f[6] }' "$work/list" > "$work/vst3.params"
     cmp -s "$work/lv2.params" "$work/vst3.params" ||
@@ -43,7 +48,19 @@ for meter in "Input peak" "Envelope peak" "Gain"; do
 done
 [ "$(grep -c '^latency 0 frames$' "$work/list")" -eq 2 ] || fail "latency reported"
 [ "$(grep -c '^tail 0 frames$' "$work/list")" -eq 2 ] || fail "tail reported"
-grep -q '^audio-in 0 .* channels 2$' "$work/list" || fail "stereo input"
+grep -q '^audio-in 0 .* channels 2 main$' "$work/list" || fail "stereo input"
+for channels in 1 2; do
+    grep -q "^audio-in 1 \"Side-chain\" channels $channels aux\$" "$work/list" || fail "$channels-channel side-chain bus"
+done
+# The host's bypass: one parameter per plugin, flagged, off by default.
+[ "$(grep -c ' bypass$' "$work/list")" -eq 2 ] &&
+    [ "$(grep -c '^param [0-9]* "Bypass" min 0 max 1 default 0 bypass$' "$work/list")" -eq 2 ] ||
+    fail "no bypass parameter"
+# A parameter's place in the list, by name.
+index_of() {  # NAME
+    awk -F'"' -v name="$1" '/^bundle / { n++ } n == 1 && /^param / && $2 == name { split($1, f, " "); print f[2]; exit }' \
+        "$work/list"
+}
 
 # Parameter 1 is the first control (after the program list).
 custom_sets="--set 1=-24 --set 2=6 --set 3=3 --set 4=2 --set 5=150 --set 6=1.5 --set 7=80 --set 8=-45
@@ -65,6 +82,30 @@ for variant in mono stereo; do
         "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" $cli > /dev/null 2>&1
         "$tool" same "$work/vst3.wav" "$work/cli.wav" || fail "$variant $settings: not the output of gatecomp process"
     done
+    # Keyed through the side-chain bus from a file shorter than the take (as
+    # wide as the plugin, and for the pair also a one-channel key), with the
+    # richer chain's controls.
+    key_widths=1
+    [ $channels -eq 1 ] || key_widths="2 1"
+    for width in $key_widths; do
+        "$tool" make "$work/key$width.wav" "$width" float 9000
+        rm -f "$work/vst3.wav" "$work/cli.wav"
+        $loader "$bundles/gatecomp-$variant.vst3" --in "$work/take.wav" --out "$work/vst3.wav" --key "$work/key$width.wav" \
+            --set "$(index_of "External key")=1" --set "$(index_of "Gate hysteresis")=6" \
+            --set "$(index_of "Gate hold")=20" --set "$(index_of "Key high-pass on")=1" \
+            --set "$(index_of "Key high-pass")=150" --set "$(index_of "Make-up gain")=2.5" \
+            --set "$(index_of "Mix")=90" > /dev/null || fail "$variant keyed: the loader failed"
+        "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" --key "$work/key$width.wav" \
+            --gate-hysteresis 6 --gate-hold 20 --key-high-pass 150 --make-up 2.5 --mix 90 > /dev/null 2>&1
+        "$tool" same "$work/vst3.wav" "$work/cli.wav" ||
+            fail "$variant keyed from a $width-channel file: not the output of gatecomp process --key"
+    done
+    # The host's bypass on.
+    rm -f "$work/vst3.wav" "$work/cli.wav"
+    $loader "$bundles/gatecomp-$variant.vst3" --in "$work/take.wav" --out "$work/vst3.wav" \
+        --set "$(index_of Bypass)=1" > /dev/null || fail "$variant bypassed: the loader failed"
+    "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" --bypass > /dev/null 2>&1
+    "$tool" same "$work/vst3.wav" "$work/cli.wav" || fail "$variant, the host's bypass on: not gatecomp process --bypass"
     # The programs after the defaults are the presets, in the tool's order.
     program=0
     for preset in $presets; do
@@ -78,4 +119,4 @@ for variant in mono stereo; do
     done
 done
 [ $failed -eq 0 ] || exit 1
-echo "VST3 plugins in our loader: listed, no latency or tail, bit-identical to gatecomp process"
+echo "VST3 plugins in our loader: listed, no latency or tail, bit-identical to gatecomp process, keyed and bypassed too"

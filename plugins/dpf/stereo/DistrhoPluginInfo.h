@@ -5,7 +5,8 @@
 #define DISTRHO_PLUGIN_URI "urn:gatecomp:stereo"
 #define DISTRHO_PLUGIN_CLAP_ID "urn.gatecomp.stereo"
 #define DISTRHO_PLUGIN_CLAP_FEATURES "audio-effect", "compressor", "gate", "stereo"
-#define DISTRHO_PLUGIN_NUM_INPUTS 2
+// Channels of the audio path; the side-chain key has as many.
+#define GATECOMP_PLUGIN_CHANNELS 2
 #define GATECOMP_PLUGIN_UNIQUE_ID 'g', 'c', 's', 't'
 
 #include "../plugin_info_common.h"
