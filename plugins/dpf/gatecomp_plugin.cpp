@@ -28,6 +28,7 @@
 
 #include "DistrhoPlugin.hpp"
 #include "../../lv2/ports.h"
+#include "bypass_parameter.h"
 #include "gatecomp/presets.h"
 #include "processing_source.h"
 
@@ -55,13 +56,8 @@ std::size_t controlOf(uint32_t parameter) {
     return parameter - kMeters;
 }
 
-// The row of the enabled control, whose parameter hosts see as their bypass.
-const std::size_t kEnabledControl = kit::indexOf(kit::SettingsField::Enabled);
-
-// The bypass parameter's value for a value of the enabled control, and back
-// (1 - v either way: both toggles are 0 or 1; NaN stays NaN, which the
-// processor ignores, and values past either end stay past the other).
-double invertToggle(double value) { return 1.0 - value; }
+using gatecomp::plugins::invertToggle;
+using gatecomp::plugins::kEnabledControl;
 
 // Program 0: every control at its default.
 const kit::Preset kDefaults{"defaults", "Defaults", "every control at its default", kit::Settings{}};
@@ -165,7 +161,7 @@ protected:
         if (control < kit::kAllPluginControlCount) {
             const double value =
                 processor_ ? processor_->control(control) : kit::allPluginControls()[control].defaultValue;
-            return static_cast<float>(control == kEnabledControl ? invertToggle(value) : value);
+            return static_cast<float>(gatecomp::plugins::parameterValue(control, value));
         }
         if (!processor_) return static_cast<float>(kit::kMeterFloorDb);
         const kit::MeterLevels m = processor_->meters();
@@ -176,7 +172,7 @@ protected:
     void setParameterValue(uint32_t index, float value) override {
         if (!processor_) return;
         const std::size_t control = controlOf(index);
-        processor_->setControl(control, control == kEnabledControl ? invertToggle(value) : value);
+        processor_->setControl(control, gatecomp::plugins::controlValue(control, value));
     }
 
     void loadProgram(uint32_t index) override {

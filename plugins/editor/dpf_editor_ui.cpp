@@ -7,6 +7,7 @@
 // nothing for the editor.
 #include <chrono>
 
+#include "../dpf/bypass_parameter.h"
 #include "editor.h"
 #ifdef GATECOMP_PLUGIN_EDITOR_NANOVG
 #include "nanovg_painter.h"
@@ -50,7 +51,7 @@ public:
 protected:
     void parameterChanged(uint32_t index, float value) override {
         if (const std::size_t control = ed::controlOfParameter(index); control < ed::kControlCount) {
-            if (editor_.model().setValue(control, value)) repaint();
+            if (editor_.model().setValue(control, gatecomp::plugins::controlValue(control, value))) repaint();
             return;
         }
         if (const std::size_t meter = ed::meterOfParameter(index); meter < ed::kMeterCount) {
@@ -112,7 +113,7 @@ protected:
     // EditorListener: the user's changes go to the host as parameter edits.
     void beginEdit(std::size_t index) override { editParameter(parameter(index), true); }
     void changeControl(std::size_t index, double value) override {
-        setParameterValue(parameter(index), static_cast<float>(value));
+        setParameterValue(parameter(index), static_cast<float>(gatecomp::plugins::parameterValue(index, value)));
         repaint();
     }
     void endEdit(std::size_t index) override { editParameter(parameter(index), false); }
