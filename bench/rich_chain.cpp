@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "gatecomp/rich_chain.h"
+#include "settings.h"
 #include "signals.h"
 
 namespace {
@@ -32,18 +33,7 @@ using namespace gatecomp::kit;
 // The benchmark's settings (bench/settings.h) in a host's units.
 RichSettings benchSettings() {
     RichSettings s;
-    s.detectorAttackMs = 1.0;
-    s.detectorReleaseMs = 100.0;
-    s.compThresholdDb = -18.0;
-    s.compRatio = 4.0;
-    s.compKneeDb = 6.0;
-    s.compAttackMs = 5.0;
-    s.compReleaseMs = 80.0;
-    s.curveSize = 128;
-    s.gateThresholdDb = -45.0;
-    s.gateFloorDb = -40.0;
-    s.gateOpenMs = 1.0;
-    s.gateCloseMs = 50.0;
+    static_cast<gatecomp::kit::Settings&>(s) = gcbench::hostSettings();
     s.int16Overs = Int16Overs::Wrap;
     return s;
 }
@@ -142,7 +132,7 @@ int main(int argc, char** argv) {
                 }
                 at = (at + kBlock) % kSignalFrames;
                 if (at % 4096 == 0) {
-                    for (Subject& s : subjects) resetMeters(s.state);
+                    for (Subject& s : subjects) gatecomp::kit::resetMeters(s.state);
                 }
             }
             const double base = percentile(ticks[0], 0.1);

@@ -10,6 +10,16 @@ namespace gcbench {
 namespace {
 
 Settings make() {
+    const gatecomp::kit::Settings s = hostSettings();
+    gatecomp::kit::Setup setup = gatecomp::kit::makeSetup(s);
+    // The gate starts open, as the peer's does.
+    const GateCompState open{0.0f, 0.0f, 0.0f, 1.0f, 1.0f, -1.0f};
+    return Settings{setup.params, open, std::move(setup.curve)};
+}
+
+}  // namespace
+
+gatecomp::kit::Settings hostSettings() {
     gatecomp::kit::Settings s;
     s.sampleRate = kSampleRate;
     s.compThresholdDb = -18.0;
@@ -25,13 +35,8 @@ Settings make() {
     s.gateCloseMs = 50.0;
     s.outputGainSteps = 0;
     s.curveSize = 128;
-    gatecomp::kit::Setup setup = gatecomp::kit::makeSetup(s);
-    // The gate starts open, as the peer's does.
-    const GateCompState open{0.0f, 0.0f, 0.0f, 1.0f, 1.0f, -1.0f};
-    return Settings{setup.params, open, std::move(setup.curve)};
+    return s;
 }
-
-}  // namespace
 
 const Settings& settings() {
     static const Settings s = make();
