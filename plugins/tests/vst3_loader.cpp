@@ -9,6 +9,10 @@
 //
 //   vst3_loader BUNDLE.vst3... [--in IN.wav --out OUT.wav] [--key KEY.wav] [--set INDEX=VALUE]... [--automate]
 //     VALUE in the parameter's own units; INDEX counts the listed parameters.
+//     --set-normalised INDEX=VALUE: VALUE sent as the normalised value itself,
+//     as a careless host may send it: past 0 or 1, nan, inf or -inf.
+//     Every output buffer is filled with a poison value before each
+//     process() call; a frame the plugin leaves unwritten fails the run.
 //     --key: the auxiliary input bus is activated and reads KEY.wav (as long
 //     as the input or shorter, then silence); channels of the bus beyond the
 //     key's stay unconnected.
@@ -23,10 +27,12 @@
 #include <travesty/edit_controller.h>
 #include <travesty/factory.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,6 +44,17 @@
 #include "wav_file.h"
 
 namespace {
+
+// A parameter change of the first block, in the parameter's units or
+// normalised.
+struct Set {
+    int index;
+    double value;
+    bool normalised;
+};
+
+// What a careless host leaves in its output buffers.
+constexpr float kPoison = -3.5e31f;
 
 using gatecomp::plugintest::Audio;
 using namespace gatecomp::plugintest;
@@ -196,7 +213,7 @@ public:
             throw Failure("the controller refused program " + std::to_string(program));
     }
 
-    Audio run(const Audio& input, const Audio* key, const std::vector<std::pair<int, double>>& sets, bool automate) {
+    Audio run(const Audio& input, const Audio* key, const std::vector<Set>& sets, bool automate) {
         if (input.channels != inChannels_) throw Failure("the input's channels are not the plugin's");
         if (key && key->channels > keyChannels_) throw Failure("the key has more channels than the auxiliary bus");
         if (key && key->frames() > input.frames()) throw Failure("the key is longer than the input");
@@ -209,11 +226,14 @@ public:
         v3_cpp_obj(processor_)->set_processing(processor_, true);
 
         Changes changes{&kChangesTable, {}, {}};
-        for (const auto& [index, value] : sets) {
-            if (index < 0 || index >= static_cast<int>(params_.size())) throw Failure("no parameter " + std::to_string(index));
-            const Param& p = params_[static_cast<std::size_t>(index)];
+        for (const Set& set : sets) {
+            if (set.index < 0 || set.index >= static_cast<int>(params_.size()))
+                throw Failure("no parameter " + std::to_string(set.index));
+            const Param& p = params_[static_cast<std::size_t>(set.index)];
             changes.queues.push_back({&kQueueTable, p.id,
-                                      v3_cpp_obj(controller_)->plain_parameter_to_normalised(controller_, p.id, value)});
+                                      set.normalised ? set.value
+                                                     : v3_cpp_obj(controller_)->plain_parameter_to_normalised(
+                                                           controller_, p.id, set.value)});
         }
         for (Queue& q : changes.queues) changes.pointers.push_back(&q);
         auto* changesObject = asParamChanges(changes);
@@ -252,6 +272,7 @@ public:
                 for (std::size_t i = 0; i < n; ++i)
                     keys[c][i] = at + i < key->frames() ? key->samples[(at + i) * keyed + c] : 0.0f;
             }
+            for (auto& c : out) std::fill(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(n), kPoison);
             v3_process_data data{};
             data.process_mode = V3_REALTIME;
             data.symbolic_sample_size = V3_SAMPLE_32;
@@ -268,7 +289,10 @@ public:
             gatecomp::plugintest::processEnd();
             if (result != V3_OK) throw Failure("process failed");
             for (std::size_t c = 0; c < channels; ++c) {
-                for (std::size_t i = 0; i < n; ++i) output.samples[(at + i) * channels + c] = out[c][i];
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (out[c][i] == kPoison) throw Failure("process() left output frame " + std::to_string(at + i) + " unwritten");
+                    output.samples[(at + i) * channels + c] = out[c][i];
+                }
             }
         }
         v3_cpp_obj(processor_)->set_processing(processor_, false);
@@ -313,23 +337,29 @@ int main(int argc, char** argv) {
     try {
         std::vector<std::string> bundles;
         std::string in, out, key;
-        std::vector<std::pair<int, double>> sets;
+        std::vector<Set> sets;
         bool automate = false;
         int program = -1;
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];
-            if ((a == "--in" || a == "--out" || a == "--key" || a == "--set") && i + 1 >= argc)
+            if ((a == "--in" || a == "--out" || a == "--key" || a == "--set" || a == "--set-normalised") && i + 1 >= argc)
                 throw Failure(a + " needs a value");
             if (a == "--automate") automate = true;
             else if (a == "--program" && i + 1 < argc) program = std::atoi(argv[++i]);
             else if (a == "--in") in = argv[++i];
             else if (a == "--out") out = argv[++i];
             else if (a == "--key") key = argv[++i];
-            else if (a == "--set") {
+            else if (a == "--set" || a == "--set-normalised") {
                 const std::string v = argv[++i];
                 const std::size_t eq = v.find('=');
-                if (eq == std::string::npos) throw Failure("--set wants INDEX=VALUE");
-                sets.emplace_back(std::atoi(v.substr(0, eq).c_str()), std::strtod(v.c_str() + eq + 1, nullptr));
+                if (eq == std::string::npos) throw Failure(a + " wants INDEX=VALUE");
+                const std::string number = v.substr(eq + 1);
+                constexpr double kInf = std::numeric_limits<double>::infinity();
+                const double value = number == "nan"    ? std::numeric_limits<double>::quiet_NaN()
+                                     : number == "inf"  ? kInf
+                                     : number == "-inf" ? -kInf
+                                                        : std::strtod(number.c_str(), nullptr);
+                sets.push_back({std::atoi(v.substr(0, eq).c_str()), value, a == "--set-normalised"});
             } else bundles.push_back(a);
         }
         if (bundles.empty())

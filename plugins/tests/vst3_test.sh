@@ -106,6 +106,21 @@ for variant in mono stereo; do
         --set "$(index_of Bypass)=1" > /dev/null || fail "$variant bypassed: the loader failed"
     "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" --bypass > /dev/null 2>&1
     "$tool" same "$work/vst3.wav" "$work/cli.wav" || fail "$variant, the host's bypass on: not gatecomp process --bypass"
+    # Normalised values past either end, infinite or NaN, as a careless host
+    # may send them: the nearer end, NaN ignored (every output frame written,
+    # which the loader checks over its poisoned buffers).
+    rm -f "$work/vst3.wav" "$work/careful.wav"
+    $loader "$bundles/gatecomp-$variant.vst3" --in "$work/take.wav" --out "$work/vst3.wav" \
+        --set-normalised "$(index_of "Compressor ratio")=7" --set-normalised "$(index_of "Compressor threshold")=inf" \
+        --set-normalised "$(index_of "Gate open time")=-3" --set-normalised "$(index_of "Make-up gain")=-inf" \
+        --set-normalised "$(index_of "Mix")=1.5" --set-normalised "$(index_of "Output gain (6 dB steps)")=nan" \
+        > /dev/null || fail "$variant, normalised values out of range: the loader failed"
+    $loader "$bundles/gatecomp-$variant.vst3" --in "$work/take.wav" --out "$work/careful.wav" \
+        --set-normalised "$(index_of "Compressor ratio")=1" --set-normalised "$(index_of "Compressor threshold")=1" \
+        --set-normalised "$(index_of "Gate open time")=0" --set-normalised "$(index_of "Make-up gain")=0" \
+        --set-normalised "$(index_of "Mix")=1" > /dev/null || fail "$variant, normalised ends: the loader failed"
+    "$tool" same "$work/vst3.wav" "$work/careful.wav" ||
+        fail "$variant, normalised values out of range: not like the ends of the ranges"
     # The programs after the defaults are the presets, in the tool's order.
     program=0
     for preset in $presets; do
