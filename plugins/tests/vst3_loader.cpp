@@ -290,7 +290,8 @@ public:
             if (result != V3_OK) throw Failure("process failed");
             for (std::size_t c = 0; c < channels; ++c) {
                 for (std::size_t i = 0; i < n; ++i) {
-                    if (out[c][i] == kPoison) throw Failure("process() left output frame " + std::to_string(at + i) + " unwritten");
+                    if (out[c][i] == kPoison)
+                        throw Failure("process() left output frame " + std::to_string(at + i) + " unwritten");
                     output.samples[(at + i) * channels + c] = out[c][i];
                 }
             }
@@ -342,7 +343,8 @@ int main(int argc, char** argv) {
         int program = -1;
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];
-            if ((a == "--in" || a == "--out" || a == "--key" || a == "--set" || a == "--set-normalised") && i + 1 >= argc)
+            const bool valued = a == "--in" || a == "--out" || a == "--key" || a == "--set" || a == "--set-normalised";
+            if (valued && i + 1 >= argc)
                 throw Failure(a + " needs a value");
             if (a == "--automate") automate = true;
             else if (a == "--program" && i + 1 < argc) program = std::atoi(argv[++i]);
