@@ -73,11 +73,10 @@ done
 # those two cases, every other run matches.
 for g in $groups; do
     flip_digest "$first" "$g" < "$digests" | flip_digest "$last" "$g" > changed.txt
-    n=$(members "$g" | wc -l)
+    n=$(($(members "$g" | wc -l)))
     expect "first and last case of group $g" "$n" ": DIFFERS in 2 of $cases cases; first $first: "
-    members "$g" | while read -r m; do
-        grep -q "^  $m: DIFFERS" out.txt || fail "group $g: $m not reported: $(cat out.txt)"
-    done
+    members "$g" | while read -r m; do grep -q "^  $m: DIFFERS" out.txt || exit 1; done ||
+        fail "group $g: a member is not reported: $(cat out.txt)"
     [ "$(grep -c ': matches (' out.txt)" = $((runs - n)) ] || fail "group $g: other runs affected: $(cat out.txt)"
 done
 
@@ -103,7 +102,7 @@ expect "first case missing from every group" 1 "corpus: NO REFERENCE: the digest
 extra_case < "$digests" > changed.txt
 expect "extra case in every group" 1 "corpus: NO REFERENCE: the digest file holds $((cases + 1)) cases"
 drop_group "$last_group" < "$digests" > changed.txt
-expect "group $last_group missing" "$(members "$last_group" | wc -l)" ": NO REFERENCE: no reference digests"
+expect "group $last_group missing" "$(($(members "$last_group" | wc -l)))" ": NO REFERENCE: no reference digests"
 other_corpus < "$digests" > changed.txt
 expect "digest of another corpus" 1 "corpus: NO REFERENCE: the corpus is not the one"
 echo "checker test passed: $runs runs, $cases cases, $(echo "$groups" | wc -l) groups"
