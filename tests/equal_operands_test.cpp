@@ -13,7 +13,9 @@
 //
 // A smoother that takes a finite coefficient on a tie stays where it is,
 // (old - target) being 0; one that takes a NaN or infinite coefficient
-// becomes NaN (0 x NaN, 0 x infinity).
+// becomes NaN (0 x NaN, 0 x infinity). The other comparisons (the lookup
+// level's limits, the applied gain's bound, the louder channel of the pair)
+// choose between their own operands, so a tie gives the same value either way.
 #include <cmath>
 #include <limits>
 
