@@ -57,6 +57,21 @@ std::string explain(const Run& run, std::size_t c, const std::vector<Run>& runs)
            "first differing value (the checking program's dump command prints every value)";
 }
 
+// How the cases of a digest file differ from those of the corpus; empty
+// when they are the same, in the same order.
+std::string casesMismatch(const std::vector<std::string>& fileCases) {
+    const std::vector<Case>& cases = corpus();
+    for (std::size_t i = 0; i < cases.size() && i < fileCases.size(); ++i) {
+        if (fileCases[i] != cases[i].name) {
+            return "the digest file's case " + std::to_string(i + 1) + " is " + fileCases[i] + ", the corpus's " +
+                   cases[i].name;
+        }
+    }
+    if (fileCases.size() == cases.size()) return "";
+    return "the digest file holds " + std::to_string(fileCases.size()) + " cases, the corpus " +
+           std::to_string(cases.size());
+}
+
 Outcome verdict(const Run& run, const std::vector<Run>& runs) {
     if (!run.reference) {
         return {run.key, Outcome::Verdict::NoReference, "no reference digests for " + run.key.platform};
@@ -109,6 +124,12 @@ std::vector<Outcome> checkSubjects(const DigestTable& table, const std::string& 
         outcomes.push_back({{platform, "corpus", 0}, Outcome::Verdict::NoReference,
                             "the corpus is not the one the digests were made from (digest " + hex(corpusDigest()) +
                                 ", file " + hex(table.corpus) + ")"});
+        return outcomes;
+    }
+    // Every case of the corpus, each compared with its own line: a file that
+    // lacks a case or holds one more is not the corpus's either.
+    if (const std::string mismatch = casesMismatch(table.cases); !mismatch.empty()) {
+        outcomes.push_back({{platform, "corpus", 0}, Outcome::Verdict::NoReference, mismatch});
         return outcomes;
     }
     std::vector<Run> runs;
