@@ -2,7 +2,7 @@
 // (buffered_file.h): opening an input in any format libsndfile reads (one or
 // two channels) and deciding its processing path, and writing an output in
 // the format chosen for it (audio_format.h), with integer outputs of the
-// Float32 path clipped and, at 16 bits, dithered (bit_reduction.h).
+// Float32 path clipped and, at 16 bits and fewer, dithered (bit_reduction.h).
 #pragma once
 
 #include <sndfile.h>
