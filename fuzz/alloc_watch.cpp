@@ -5,12 +5,18 @@
 #define GCFUZZ_HAS_ASAN 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/allocator_interface.h>)
+#if defined(__SANITIZE_ADDRESS__)
 #define GCFUZZ_HAS_ASAN 1
 #endif
 
 #ifdef GCFUZZ_HAS_ASAN
+#if __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
+#else
+// GCC ships the runtime's hooks without their header.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
 #endif
 
 namespace gcfuzz {

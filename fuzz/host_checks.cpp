@@ -6,16 +6,13 @@
 
 namespace gcfuzz {
 
-namespace {
-
-bool finiteSource(const HostBlock& block, bool keyHeard) {
-    return block.finiteInput() && (!keyHeard || block.finiteKey());
+void InputHistory::add(const HostBlock& block, bool keyConnected) {
+    finite_ = finite_ && block.finiteInput() && (!keyConnected || block.finiteKey());
+    peak_ = std::fmax(peak_, block.peak());
 }
 
-}  // namespace
-
-void checkOutputs(const HostBlock& block, unsigned connected, bool keyHeard, const char* who) {
-    const bool finite = finiteSource(block, keyHeard);
+void checkOutputs(const HostBlock& block, unsigned connected, const InputHistory& history, const char* who) {
+    const bool finite = history.finite();
     for (int c = 0; c < block.channels(); ++c) {
         if ((connected & (1u << c)) == 0) continue;
         const float* out = block.output(c);
@@ -27,12 +24,11 @@ void checkOutputs(const HostBlock& block, unsigned connected, bool keyHeard, con
     }
 }
 
-void checkMeter(float value, const HostBlock& block, bool keyHeard, const char* meter, const char* who) {
+void checkMeter(float value, const InputHistory& history, const char* meter, const char* who) {
     GCFUZZ_CHECK(!isPoison(value), "%s: meter %s not written", who, meter);
     GCFUZZ_CHECK(!std::isnan(value), "%s: meter %s is NaN", who, meter);
-    const bool ordinary = finiteSource(block, keyHeard) && block.peak() <= kOrdinaryPeak;
-    GCFUZZ_CHECK(!ordinary || std::isfinite(value), "%s: meter %s is %g for finite input of peak %g", who, meter,
-                 static_cast<double>(value), static_cast<double>(block.peak()));
+    GCFUZZ_CHECK(!history.ordinary() || std::isfinite(value), "%s: meter %s is %g for finite input of peak %g", who,
+                 meter, static_cast<double>(value), static_cast<double>(history.peak()));
 }
 
 void checkNoAllocation(std::size_t count, const char* call, const char* who) {

@@ -1,7 +1,10 @@
 // What a host may count on after every run of a plugin:
 //  - every frame of every connected output is written (no poison left);
 //  - for finite input (and a finite key where the key is connected) no output
-//    sample is NaN. The settings are always finite here: every control keeps
+//    sample is NaN. "Finite input" is the input since the processing last
+//    started over (activation, reset, a new instance): a NaN or an infinity
+//    stays in the detector's and the key filters' state, as it does in the
+//    library's, until the host starts over. The settings are always finite here: every control keeps
 //    a finite value inside its range whatever a host sends (NaN is ignored,
 //    infinities and values past the ends are limited to them), so "finite
 //    settings" holds for every sequence of control values;
@@ -21,12 +24,28 @@ namespace gcfuzz {
 
 inline constexpr float kOrdinaryPeak = 1e6f;
 
-// `connected`: bit c set where output c was connected; `keyHeard`: whether a
-// connected key could reach the detector.
-void checkOutputs(const HostBlock& block, unsigned connected, bool keyHeard, const char* who);
+// What the processing has heard since it last started over.
+class InputHistory {
+public:
+    void startOver() { *this = InputHistory{}; }
+    // A block's inputs, and its keys where they were connected.
+    void add(const HostBlock& block, bool keyConnected);
+    bool finite() const { return finite_; }
+    // Finite and at most kOrdinaryPeak.
+    bool ordinary() const { return finite_ && peak_ <= kOrdinaryPeak; }
+    float peak() const { return peak_; }
+
+private:
+    bool finite_ = true;
+    float peak_ = 0.0f;
+};
+
+// `connected`: bit c set where output c was connected; `history` includes
+// this block.
+void checkOutputs(const HostBlock& block, unsigned connected, const InputHistory& history, const char* who);
 
 // One meter value after a block with frames.
-void checkMeter(float value, const HostBlock& block, bool keyHeard, const char* meter, const char* who);
+void checkMeter(float value, const InputHistory& history, const char* meter, const char* who);
 
 // The allocation count of a call that must not allocate.
 void checkNoAllocation(std::size_t count, const char* call, const char* who);

@@ -54,6 +54,7 @@ public:
             case Op::Reset:
                 if (d_->deactivate) d_->deactivate(handle_);
                 d_->activate(handle_);
+                history_.startOver();
                 break;
             case Op::SetControl: control_[a.index][0] = static_cast<float>(a.value); break;
             case Op::Preset: {
@@ -119,6 +120,7 @@ private:
             for (std::uint32_t c = 0; c < info_.keys.size(); ++c) d_->connect_port(handle_, keyPort(c), nullptr);
         }
         d_->activate(handle_);
+        history_.startOver();
     }
 
     void run(const Action& a) {
@@ -142,10 +144,11 @@ private:
             d_->run(handle_, a.frames);
             checkNoAllocation(watch.count(), "connect_port() and run()", info_.name);
         }
-        checkOutputs(block, channels == 2 ? 3u : 1u, keyOn_, info_.name);
+        history_.add(block, keyOn_);
+        checkOutputs(block, channels == 2 ? 3u : 1u, history_, info_.name);
         if (a.frames == 0) return;
         for (std::size_t i = 0; i < lv2::kMeterPorts; ++i) {
-            checkMeter(meter_[i][0], block, keyOn_, lv2::kMeters[i].symbol, info_.name);
+            checkMeter(meter_[i][0], history_, lv2::kMeters[i].symbol, info_.name);
         }
     }
 
@@ -158,6 +161,7 @@ private:
     std::unique_ptr<float[]> meter_[lv2::kMeterPorts];
     std::optional<Values> saved_;
     bool keyOn_ = false;
+    InputHistory history_;
 };
 
 }  // namespace

@@ -41,6 +41,7 @@ public:
                 NoAllocation watch;
                 p_.reset();
                 checkNoAllocation(watch.count(), "reset()", who_);
+                history_.startOver();
                 break;
             }
             case Op::SetControl: setControl(a.index, a.value); break;
@@ -66,6 +67,7 @@ private:
         const double rateBefore = p_.settings().sampleRate;
         try {
             p_.activate(rate);
+            history_.startOver();
             GCFUZZ_CHECK(valid, "%s: activate(%.17g) accepted a rate outside the range", who_, rate);
             GCFUZZ_CHECK(p_.settings().sampleRate == rate, "%s: activate(%.17g) left the rate at %.17g", who_, rate,
                          p_.settings().sampleRate);
@@ -142,17 +144,19 @@ private:
             p_.run(in, out, a.frames, keyOn_ ? keys : nullptr);
             checkNoAllocation(watch.count(), "run()", who_);
         }
-        checkOutputs(block, connected, keyOn_, who_);
+        history_.add(block, keyOn_);
+        checkOutputs(block, connected, history_, who_);
         if (a.frames == 0) return;
         const kit::MeterLevels m = p_.meters();
         const float levels[] = {m.inputPeakDb, m.envelopePeakDb, m.gainDb};
-        for (std::size_t i = 0; i < kit::kMeterCount; ++i) checkMeter(levels[i], block, keyOn_, kit::kMeters[i].symbol, who_);
+        for (std::size_t i = 0; i < kit::kMeterCount; ++i) checkMeter(levels[i], history_, kit::kMeters[i].symbol, who_);
     }
 
     kit::PluginProcessor p_;
     const char* who_;
     std::optional<Controls> saved_;
     bool keyOn_ = false;
+    InputHistory history_;
 };
 
 }  // namespace
