@@ -7,7 +7,7 @@
 namespace gcfuzz {
 
 void InputHistory::add(const HostBlock& block, bool keyConnected) {
-    finite_ = finite_ && block.finiteInput() && (!keyConnected || block.finiteKey());
+    finite_ = block.finiteInput() && (!keyConnected || block.finiteKey());
     peak_ = std::fmax(peak_, block.peak());
 }
 

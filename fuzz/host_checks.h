@@ -1,17 +1,18 @@
 // What a host may count on after every run of a plugin:
 //  - every frame of every connected output is written (no poison left);
 //  - for finite input (and a finite key where the key is connected) no output
-//    sample is NaN. "Finite input" is the input since the processing last
-//    started over (activation, reset, a new instance): a NaN or an infinity
-//    stays in the detector's and the key filters' state, as it does in the
-//    library's, until the host starts over. The settings are always finite here: every control keeps
-//    a finite value inside its range whatever a host sends (NaN is ignored,
-//    infinities and values past the ends are limited to them), so "finite
-//    settings" holds for every sequence of control values;
-//  - the meters are written (after a block with frames), never NaN, and finite
-//    for finite input up to kOrdinaryPeak (120 dB over full scale): the
-//    detector's arithmetic is float, and a magnitude near the largest float
-//    overflows it to an infinite level, which the meter shows as such;
+//    sample is NaN: in this block, whatever earlier blocks held (a NaN or an
+//    infinity heard before must not stay in the detector's or the key
+//    filters' state). The settings are always finite here: every control
+//    keeps a finite value inside its range whatever a host sends (NaN is
+//    ignored, infinities and values past the ends are limited to them), so
+//    "finite settings" holds for every sequence of control values;
+//  - the meters are written (after a block with frames) and never NaN; finite
+//    for finite input as long as nothing since the processing last started
+//    over (activation, reset, a new instance) was louder than kOrdinaryPeak
+//    (120 dB over full scale): the detector's arithmetic is float, a
+//    magnitude near the largest float overflows its envelope to infinity,
+//    which then decays no more and the meter shows;
 //  - the call allocated and released nothing.
 // A broken promise aborts with the block's description (GCFUZZ_CHECK).
 #pragma once
@@ -24,14 +25,16 @@ namespace gcfuzz {
 
 inline constexpr float kOrdinaryPeak = 1e6f;
 
-// What the processing has heard since it last started over.
+// What the processing has heard: this block, and the loudest sample since
+// the processing last started over.
 class InputHistory {
 public:
     void startOver() { *this = InputHistory{}; }
     // A block's inputs, and its keys where they were connected.
     void add(const HostBlock& block, bool keyConnected);
+    // Whether this block's samples are finite.
     bool finite() const { return finite_; }
-    // Finite and at most kOrdinaryPeak.
+    // Finite, and nothing since the start louder than kOrdinaryPeak.
     bool ordinary() const { return finite_ && peak_ <= kOrdinaryPeak; }
     float peak() const { return peak_; }
 
