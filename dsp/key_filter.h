@@ -3,6 +3,8 @@
 // profiles); included by the richer chain's loops alone.
 #pragma once
 
+#include <cmath>
+
 #include "dsp/chain_steps.h"
 
 namespace gatecomp::dsp {
@@ -44,6 +46,10 @@ struct KeyMemory {
         }
         return k;
     }
+    // A section whose memories are no longer finite (a NaN or an infinity
+    // reached it) is stored at rest: it would otherwise carry that value into
+    // every later call, so that the detector (and key listen) never heard the
+    // key again. It starts over at the next call, as after a reset.
     void store(double (&m)[2][2][2], int lane = 0) const {
         for (int f = 0; f < 2; ++f) {
             for (int i = 0; i < 2; ++i) {
@@ -53,6 +59,10 @@ struct KeyMemory {
                     m[f][i][0] = z[f][i][0];
                     m[f][i][1] = z[f][i][1];
                 }
+            }
+            for (int l = 0; l < 2; ++l) {
+                if (sizeof(V) == sizeof(double) && l != lane) continue;
+                if (!std::isfinite(m[f][0][l]) || !std::isfinite(m[f][1][l])) m[f][0][l] = m[f][1][l] = 0.0;
             }
         }
     }
