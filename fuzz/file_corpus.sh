@@ -5,7 +5,8 @@
 # where a codec needs whole frames); the set also holds a file without
 # samples, one of three channels and damaged ones (cut off, header lengths
 # beyond the data). Regression inputs that a fuzzing run found are kept in
-# the same directory under names of their own and are not made here.
+# the same directory under names of their own and are not made here, as are
+# hand-made headers (sample rates the tool refuses or barely takes).
 # usage: fuzz/file_corpus.sh [DIR]      (default: fuzz/corpus/file)
 set -e
 out=${1:-$(dirname "$0")/corpus/file}

@@ -17,11 +17,12 @@
 // allocation beyond -malloc_limit_mb is a finding.
 //
 // GCFUZZ_TRACE=1 in the environment prints what the tool said for each input.
-#include <dirent.h>
 #include <sndfile.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -78,10 +79,23 @@ private:
         return dist && *dist ? dist : GATECOMP_FUZZ_HOST_DIST_DIR;
     }
 
-    // A directory of its own in a file system in memory, removed at exit.
+    // A directory of its own in a file system in memory, removed at exit;
+    // those of fuzzing processes that crashed or were killed are removed
+    // here.
     static std::string makeDirectory() {
         const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/gatecomp-fuzz-file-XXXXXX";
+        const std::filesystem::path parent = base && *base ? base : "/tmp";
+        const std::string prefix = "gatecomp-fuzz-file-";
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(parent, ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) != 0) continue;
+            const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+            if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+                std::filesystem::remove_all(entry.path(), ignored);
+            }
+        }
+        std::string pattern = (parent / (prefix + std::to_string(getpid()) + "-XXXXXX")).string();
         GCFUZZ_CHECK(mkdtemp(pattern.data()) != nullptr, "cannot make a directory like %s", pattern.c_str());
         static std::string made;
         made = pattern;

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The long fuzzing campaign: builds the libFuzzer fuzz targets and runs all
-# three at once for HOURS (default 8), each with GATECOMP_FUZZ_JOBS parallel
+# four at once for HOURS (default 8), each with GATECOMP_FUZZ_JOBS parallel
 # jobs (default: a third of the processors), going on after a crash so that
 # one run collects every crash it finds. The corpus each fuzzer grows stays in
 # BUILD_DIR/campaign/<target> and is where the next campaign starts; crash
@@ -29,16 +29,21 @@ cmake --build "$build" -j "$(nproc)" --target gatecomp_libfuzzer > "$build/build
 campaign=$build/campaign
 mkdir -p "$campaign/artifacts"
 echo "fuzzing for $seconds s with $jobs job(s) per target; logs in $campaign/<target>.log"
-for target in mono stereo string; do
+for target in mono stereo string file; do
     mkdir -p "$campaign/$target"
+    # The file fuzzer: its dictionary, and no single allocation past the
+    # tool's fixed buffers.
+    options=""
+    if [ "$target" = file ]; then options="-dict=fuzz/file.dict -malloc_limit_mb=256"; fi
+    # shellcheck disable=SC2086
     "$build/libfuzzer/gatecomp_fuzz_$target" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=8192 \
+        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=8192 $options \
         -artifact_prefix="$campaign/artifacts/$target-" \
         "$campaign/$target" "fuzz/corpus/$target" > "$campaign/$target.log" 2>&1 &
 done
 wait
 
-echo "corpus: $(ls "$campaign/mono" | wc -l) mono, $(ls "$campaign/stereo" | wc -l) stereo, $(ls "$campaign/string" | wc -l) string inputs"
+echo "corpus: $(ls "$campaign/mono" | wc -l) mono, $(ls "$campaign/stereo" | wc -l) stereo, $(ls "$campaign/string" | wc -l) string, $(ls "$campaign/file" | wc -l) file inputs"
 if [ -n "$(ls "$campaign/artifacts")" ]; then
     echo "crash inputs (GCFUZZ_TRACE=1 $build/libfuzzer/gatecomp_fuzz_<target> FILE shows what each does):"
     ls "$campaign/artifacts"
