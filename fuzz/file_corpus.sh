@@ -6,7 +6,8 @@
 # samples, one of three channels and damaged ones (cut off, header lengths
 # beyond the data). Regression inputs that a fuzzing run found are kept in
 # the same directory under names of their own and are not made here, as are
-# hand-made headers (sample rates the tool refuses or barely takes).
+# hand-made headers (sample rates the tool refuses or barely takes) and an
+# Apple Lossless CAF file written by libsndfile (caf-alac16.caf).
 # usage: fuzz/file_corpus.sh [DIR]      (default: fuzz/corpus/file)
 set -e
 out=${1:-$(dirname "$0")/corpus/file}
@@ -50,6 +51,10 @@ s flac-s24.flac -b 24
 s w64-s16.w64 -b 16
 s voc-u8.voc -b 8
 s ircam-s16.sf -b 16
+for ext in sph avr htk sds xi paf mat4 mat5 pvf; do s "other-s16.$ext" -b 16; done
+s other-s8.8svx -b 8
+s other-alaw.wve -e a-law
+f caf-alac-other-writer.caf -c:a alac
 f rf64-s16.wav -c:a pcm_s16le -rf64 always
 f aiff-be-s16.aiff -c:a pcm_s16be
 f caf-alaw.caf -c:a pcm_alaw
