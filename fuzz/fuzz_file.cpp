@@ -1,10 +1,12 @@
 // Fuzz target: what audio files send the gatecomp tool. A fuzz input is the
 // bytes of an input file; it is held in an in-memory file (memfd) and run
-// through the tool's own job, as `gatecomp process IN OUT.wav` runs it: the
-// tool opens the file by its name (/proc/self/fd/N), reads and decodes it in
-// chunks, processes it through the x86_64-linux deliverable suited to this
-// processor and writes the output as WAV into a directory in memory (tmpfs),
-// through its pending file.
+// through the tool's own job, as `gatecomp process IN OUT` runs it: the tool
+// opens the file by its name (/proc/self/fd/N), reads and decodes it in
+// chunks, processes it through the x86_64-linux build suited to this
+// processor and writes the output into a directory in memory (tmpfs),
+// through its pending file. The output keeps the input's container where the
+// tool writes it and it is lossless (as a batch run keeps the extension), and
+// is WAV otherwise.
 //
 // Each input must end in one of two ways:
 //  - success: the output, and nothing else, is in the directory, and reads
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +59,6 @@ struct Bench {
     int input = -1;         // the memfd holding the fuzz input
     std::string inputName;  // /proc/self/fd/N
     std::string directory;  // where the output goes
-    std::string output;
 
     static Bench& get() {
         static Bench bench(makeDirectory());
@@ -68,8 +70,7 @@ private:
         : deliverable(gatecomp::kit::Deliverable::loadSuited(distDirectory())),
           input(memfd_create("gatecomp-fuzz-input", MFD_CLOEXEC)),
           inputName("/proc/self/fd/" + std::to_string(input)),
-          directory(std::move(dir)),
-          output(directory + "/out.wav") {
+          directory(std::move(dir)) {
         GCFUZZ_CHECK(input >= 0, "memfd_create failed");
     }
 
@@ -161,12 +162,24 @@ bool blockCoded(int format) {
     }
 }
 
-void checkSuccess(const Bench& bench, const gatecomp::cli::JobOutcome& outcome) {
+// The output's name in `directory`: "out" with the extension of the input's
+// container where the tool writes that container without loss, else ".wav".
+std::string outputName(const std::string& directory, const Decoded& in) {
+    using namespace gatecomp::cli;
+    const std::string kept = directory + "/out" + extensionOf(in.format & SF_FORMAT_TYPEMASK);
+    const std::optional<int> format = in.opens ? formatOfExtension(kept) : std::nullopt;
+    const bool lossless = format && (*format & SF_FORMAT_SUBMASK) == 0 && (*format & SF_FORMAT_TYPEMASK) != SF_FORMAT_OGG &&
+                          (*format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
+    return lossless ? kept : directory + "/out.wav";
+}
+
+void checkSuccess(const Bench& bench, const Decoded& in, const std::string& output,
+                  const gatecomp::cli::JobOutcome& outcome) {
     const std::vector<std::string> entries = entriesOf(bench.directory);
-    GCFUZZ_CHECK(entries.size() == 1 && entries[0] == "out.wav", "a success left %zu files, not out.wav alone",
-                 entries.size());
-    const Decoded in = decode(bench.inputName);
-    const Decoded out = decode(bench.output);
+    const std::string name = std::filesystem::path(output).filename().string();
+    GCFUZZ_CHECK(entries.size() == 1 && entries[0] == name, "a success left %zu files, not %s alone", entries.size(),
+                 name.c_str());
+    const Decoded out = decode(output);
     GCFUZZ_CHECK(in.opens && out.opens, "the tool succeeded, yet libsndfile cannot open the %s",
                  in.opens ? "output" : "input");
     GCFUZZ_CHECK(out.channels == in.channels && out.sampleRate == in.sampleRate,
@@ -183,15 +196,15 @@ void checkSuccess(const Bench& bench, const gatecomp::cli::JobOutcome& outcome) 
     GCFUZZ_CHECK(out.frames >= in.frames && out.frames <= in.frames + padding,
                  "the output holds %lld frames, the input decodes to %lld\n%s", static_cast<long long>(out.frames),
                  static_cast<long long>(in.frames), outcome.summary.c_str());
-    std::filesystem::remove(bench.output);
+    std::filesystem::remove(output);
 }
 
-void checkFailure(const Bench& bench, const CliError& error) {
+void checkFailure(const Bench& bench, const std::string& output, const CliError& error) {
     const std::string message = error.what();
     GCFUZZ_CHECK(dynamic_cast<const RunError*>(&error) != nullptr,
                  "a file's contents gave a failure of exit code %d, not a run error: %s", error.exitCode(),
                  message.c_str());
-    GCFUZZ_CHECK(isToolFileMessage(message, bench.inputName, bench.output), "not one of the tool's messages: %s",
+    GCFUZZ_CHECK(isToolFileMessage(message, bench.inputName, output), "not one of the tool's messages: %s",
                  message.c_str());
     const std::vector<std::string> entries = entriesOf(bench.directory);
     GCFUZZ_CHECK(entries.empty(), "a failure left %s behind in the output directory (%s)", entries[0].c_str(),
@@ -217,16 +230,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ProcessJob job;
     job.input = bench.inputName;
-    job.output = bench.output;
+    const Decoded in = decode(bench.inputName);
+    job.output = outputName(bench.directory, in);
     job.quiet = true;
     job.run.progress = false;
     try {
         const gatecomp::cli::JobOutcome outcome = gatecomp::cli::runProcessJob(job, bench.deliverable);
         if (tracing()) std::fprintf(stderr, "processed:\n%s%s", outcome.summary.c_str(), outcome.warnings.c_str());
-        checkSuccess(bench, outcome);
+        checkSuccess(bench, in, job.output, outcome);
     } catch (const CliError& error) {
         if (tracing()) std::fprintf(stderr, "gatecomp: %s\n", error.what());
-        checkFailure(bench, error);
+        checkFailure(bench, job.output, error);
     }
     return 0;
 }
