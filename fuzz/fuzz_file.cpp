@@ -173,6 +173,13 @@ std::string outputName(const std::string& directory, const Decoded& in) {
     return lossless ? kept : directory + "/out.wav";
 }
 
+bool aiffPadFrame(const Decoded& out, sf_count_t frames) {
+    const int subtype = out.format & SF_FORMAT_SUBMASK;
+    const bool byteSamples = subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8 ||
+                             subtype == SF_FORMAT_ALAW || subtype == SF_FORMAT_ULAW;
+    return (out.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF && byteSamples && out.channels == 1 && frames % 2 == 1;
+}
+
 void checkSuccess(const Bench& bench, const Decoded& in, const std::string& output,
                   const gatecomp::cli::JobOutcome& outcome) {
     const std::vector<std::string> entries = entriesOf(bench.directory);
@@ -191,8 +198,10 @@ void checkSuccess(const Bench& bench, const Decoded& in, const std::string& outp
                  "the tool succeeded on a file that decodes to %lld frames of the %lld it announces",
                  static_cast<long long>(in.frames), static_cast<long long>(in.announced));
     // A block-coded output (GSM 6.10, ADPCM) holds whole blocks: the last one
-    // is filled up with silence.
-    const sf_count_t padding = blockCoded(out.format) ? kMostBlockFrames : 0;
+    // is filled up with silence. libsndfile reads the byte that pads the
+    // sample data of an AIFF file to an even length back as one more frame
+    // of a one-channel 8-bit, A-law or u-law file.
+    const sf_count_t padding = blockCoded(out.format) ? kMostBlockFrames : aiffPadFrame(out, in.frames) ? 1 : 0;
     GCFUZZ_CHECK(out.frames >= in.frames && out.frames <= in.frames + padding,
                  "the output holds %lld frames, the input decodes to %lld\n%s", static_cast<long long>(out.frames),
                  static_cast<long long>(in.frames), outcome.summary.c_str());
