@@ -1,7 +1,8 @@
 #!/bin/sh
-# The long fuzzing campaign: builds the libFuzzer fuzz targets and runs all
-# four at once for HOURS (default 8), each with GATECOMP_FUZZ_JOBS parallel
-# jobs (default: a third of the processors), going on after a crash so that
+# The long fuzzing campaign: builds the libFuzzer fuzz targets and runs them
+# all at once (GATECOMP_FUZZ_TARGETS="host file" runs only those) for HOURS
+# (default 8), each with GATECOMP_FUZZ_JOBS parallel jobs (default: the
+# processors shared out among the targets), going on after a crash so that
 # one run collects every crash it finds. The corpus each fuzzer grows stays in
 # BUILD_DIR/campaign/<target> and is where the next campaign starts; crash
 # inputs land in BUILD_DIR/campaign/artifacts.
@@ -19,7 +20,9 @@ cd "$(dirname "$0")/.."
 hours=${1:-8}
 build=${2:-build-fuzz-campaign}
 seconds=${GATECOMP_FUZZ_SECONDS:-$((hours * 3600))}
-jobs=${GATECOMP_FUZZ_JOBS:-$(( $(nproc) / 3 > 0 ? $(nproc) / 3 : 1 ))}
+targets=$targets
+count=$(echo $targets | wc -w)
+jobs=${GATECOMP_FUZZ_JOBS:-$(( $(nproc) / count > 0 ? $(nproc) / count : 1 ))}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
@@ -30,17 +33,22 @@ cmake --build "$build" -j "$(nproc)" --target gatecomp_libfuzzer > "$build/build
 campaign=$build/campaign
 mkdir -p "$campaign/artifacts"
 echo "fuzzing for $seconds s with $jobs job(s) per target; logs in $campaign/<target>.log"
-for target in mono stereo string host; do
+for target in $targets; do
     mkdir -p "$campaign/$target"
+    # The file fuzzer: its dictionary, and no single allocation past the
+    # tool's fixed buffers.
+    options=""
+    if [ "$target" = file ]; then options="-dict=fuzz/file.dict -malloc_limit_mb=256"; fi
+    # shellcheck disable=SC2086
     "$build/libfuzzer/gatecomp_fuzz_$target" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=8192 \
+        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=8192 $options \
         -artifact_prefix="$campaign/artifacts/$target-" \
         "$campaign/$target" "fuzz/corpus/$target" > "$campaign/$target.log" 2>&1 &
 done
 wait
 
-echo "corpus: $(ls "$campaign/mono" | wc -l) mono, $(ls "$campaign/stereo" | wc -l) stereo, $(ls "$campaign/string" | wc -l) string," \
-    "$(ls "$campaign/host" | wc -l) host inputs"
+echo "corpus:$(for target in $targets; do
+    printf ' %s %s,' "$(ls "$campaign/$target" | wc -l)" "$target"; done) inputs"
 if [ -n "$(ls "$campaign/artifacts")" ]; then
     echo "crash inputs (GCFUZZ_TRACE=1 $build/libfuzzer/gatecomp_fuzz_<target> FILE shows what each does):"
     ls "$campaign/artifacts"

@@ -54,7 +54,7 @@ InputAudio::InputAudio(const std::string& path) : name_(path == kStandardStream 
         release();
         throw RunError(message);
     };
-    if (info_.frames <= 0) fail(name_ + " holds no samples; there is nothing to process");
+    if (info_.frames <= 0) fail(noSamples(name_));
     if (info_.channels < 1 || info_.channels > 2) {
         fail(name_ + " has " + std::to_string(info_.channels) +
              " channels; gatecomp processes one channel or a linked pair (two)");
@@ -77,6 +77,17 @@ void InputAudio::checkRead(sf_count_t got, sf_count_t wanted) {
         throw RunError(readFailure(name_, static_cast<double>(framesRead_) / info_.samplerate, detail));
     }
     framesRead_ += got;
+    if (got < wanted) {
+        // The end of the data: a file cut off after its header (a FLAC stream
+        // without its frames, an Ogg stream without its audio pages) decodes
+        // to less than it announces, or to nothing, without an error.
+        const bool exact = announcesExactLength(info_.format) && info_.frames != SF_COUNT_MAX;
+        if (exact && framesRead_ < info_.frames) {
+            throw RunError(earlyEnd(name_, static_cast<double>(framesRead_) / info_.samplerate,
+                                    static_cast<double>(info_.frames) / info_.samplerate));
+        }
+        if (framesRead_ == 0) throw RunError(noSamples(name_));
+    }
 }
 
 sf_count_t InputAudio::read(std::int16_t* frames, sf_count_t count) {

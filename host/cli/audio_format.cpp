@@ -98,6 +98,8 @@ SamplePath pathOf(int subtype) {
     }
 }
 
+bool announcesExactLength(int format) { return !lossy(format & SF_FORMAT_SUBMASK); }
+
 int integerBits(int subtype) {
     switch (subtype) {
         case SF_FORMAT_PCM_S8:

@@ -48,6 +48,11 @@ int subtypeOfBits(const std::string& bits);
 // container cannot hold the encoding asked for.
 int outputFormatFor(int inputFormat, int container, int subtype, int channels, int sampleRate);
 
+// True when libsndfile's frame count of a file of `format` is what its header
+// states or its data holds; false for the lossy codecs, whose length it may
+// estimate (an MP3 without a Xing header) or not know.
+bool announcesExactLength(int format);
+
 // Bits per sample of an integer PCM encoding, 0 for others (float, lossy,
 // companded).
 int integerBits(int subtype);

@@ -48,4 +48,13 @@ std::string readFailure(const std::string& name, double seconds, const std::stri
            detailOf(detail);
 }
 
+std::string noSamples(const std::string& name) { return name + " holds no samples; there is nothing to process"; }
+
+std::string earlyEnd(const std::string& name, double seconds, double announced) {
+    char at[64];
+    std::snprintf(at, sizeof at, "%.2f s of the %.2f s", seconds, announced);
+    return name + " ends after " + at +
+           " its header announces: it was probably cut off while it was copied or written; copy or export it again";
+}
+
 }  // namespace gatecomp::cli

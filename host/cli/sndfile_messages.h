@@ -14,4 +14,11 @@ std::string openFailure(const std::string& name, int code, const std::string& de
 // A decoding failure after `seconds` of audio.
 std::string readFailure(const std::string& name, double seconds, const std::string& detail);
 
+// The file announces no samples, or none can be decoded from it.
+std::string noSamples(const std::string& name);
+
+// The data ends (without a decoding error) after `seconds` of the
+// `announced` seconds the header gives.
+std::string earlyEnd(const std::string& name, double seconds, double announced);
+
 }  // namespace gatecomp::cli

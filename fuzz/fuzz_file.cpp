@@ -1,0 +1,255 @@
+// Fuzz target: what audio files send the gatecomp tool. A fuzz input is the
+// bytes of an input file; it is held in an in-memory file (memfd) and run
+// through the tool's own job, as `gatecomp process IN OUT` runs it: the tool
+// opens the file by its name (/proc/self/fd/N), reads and decodes it in
+// chunks, processes it through the x86_64-linux build suited to this
+// processor and writes the output into a directory in memory (tmpfs),
+// through its pending file. The output keeps the input's container where the
+// tool writes it and it is lossless (as a batch run keeps the extension), and
+// is WAV otherwise.
+//
+// Each input must end in one of two ways:
+//  - success: the output, and nothing else, is in the directory, and reads
+//    back with the input's channels and sample rate and as many frames as
+//    libsndfile decodes from the input, which are at least one and, where
+//    the format states its length exactly, as many as it announces;
+//  - failure: one of the tool's run errors about the file, in the tool's
+//    words (file_messages.h), and nothing in the directory.
+// Any other exception, a crash, a sanitizer report, a hang (-timeout) or an
+// allocation beyond -malloc_limit_mb is a finding.
+//
+// GCFUZZ_TRACE=1 in the environment prints what the tool said for each input.
+#include <sndfile.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio_format.h"
+#include "cli_error.h"
+#include "file_messages.h"
+#include "fuzz_check.h"
+#include "gatecomp/host_kit.h"
+#include "process_job.h"
+
+namespace gcfuzz {
+namespace {
+
+using gatecomp::cli::CliError;
+using gatecomp::cli::ProcessJob;
+using gatecomp::cli::RunError;
+
+bool tracing() {
+    static const bool on = std::getenv("GCFUZZ_TRACE") != nullptr;
+    return on;
+}
+
+// What the tool runs on, made once per process.
+struct Bench {
+    gatecomp::kit::Deliverable deliverable;
+    int input = -1;         // the memfd holding the fuzz input
+    std::string inputName;  // /proc/self/fd/N
+    std::string directory;  // where the output goes
+
+    static Bench& get() {
+        static Bench bench(makeDirectory());
+        return bench;
+    }
+
+private:
+    explicit Bench(std::string dir)
+        : deliverable(gatecomp::kit::Deliverable::loadSuited(distDirectory())),
+          input(memfd_create("gatecomp-fuzz-input", MFD_CLOEXEC)),
+          inputName("/proc/self/fd/" + std::to_string(input)),
+          directory(std::move(dir)) {
+        GCFUZZ_CHECK(input >= 0, "memfd_create failed");
+    }
+
+    // GCFUZZ_FILE_DIST overrides the deliverable directory of the build.
+    static std::string distDirectory() {
+        const char* dist = std::getenv("GCFUZZ_FILE_DIST");
+        return dist && *dist ? dist : GATECOMP_FUZZ_HOST_DIST_DIR;
+    }
+
+    // A directory of its own in a file system in memory, removed at exit;
+    // those of fuzzing processes that crashed or were killed are removed
+    // here.
+    static std::string makeDirectory() {
+        const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
+        const std::filesystem::path parent = base && *base ? base : "/tmp";
+        const std::string prefix = "gatecomp-fuzz-file-";
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(parent, ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) != 0) continue;
+            const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+            if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+                std::filesystem::remove_all(entry.path(), ignored);
+            }
+        }
+        std::string pattern = (parent / (prefix + std::to_string(getpid()) + "-XXXXXX")).string();
+        GCFUZZ_CHECK(mkdtemp(pattern.data()) != nullptr, "cannot make a directory like %s", pattern.c_str());
+        static std::string made;
+        made = pattern;
+        std::atexit([] { std::filesystem::remove_all(made); });
+        return pattern;
+    }
+};
+
+// The names in the output directory.
+std::vector<std::string> entriesOf(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+struct Decoded {
+    bool opens = false;
+    int channels = 0;
+    int sampleRate = 0;
+    sf_count_t frames = 0;  // decoded, not as the header says
+    sf_count_t announced = 0;
+    int format = 0;
+};
+
+// What libsndfile itself makes of a file: opened by name, decoded to the end
+// in small pieces.
+Decoded decode(const std::string& path) {
+    Decoded d;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return d;
+    d.opens = true;
+    d.channels = info.channels;
+    d.sampleRate = info.samplerate;
+    d.announced = info.frames;
+    d.format = info.format;
+    if (info.channels >= 1 && info.channels <= 2) {
+        std::vector<float> piece(4096 * 2);
+        while (const sf_count_t n = sf_readf_float(file, piece.data(), 4096)) d.frames += n;
+    }
+    sf_close(file);
+    return d;
+}
+
+// Frames in a block of the block-coded encodings libsndfile writes, at most
+// (its GSM 6.10 WAV output comes in steps of 640 frames).
+constexpr sf_count_t kMostBlockFrames = 8192;
+
+bool blockCoded(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_PCM_16:
+        case SF_FORMAT_PCM_24:
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT:
+        case SF_FORMAT_DOUBLE:
+        case SF_FORMAT_ULAW:
+        case SF_FORMAT_ALAW: return false;
+        default: return true;
+    }
+}
+
+// The output's name in `directory`: "out" with the extension of the input's
+// container where the tool writes that container without loss, else ".wav".
+std::string outputName(const std::string& directory, const Decoded& in) {
+    using namespace gatecomp::cli;
+    const std::string kept = directory + "/out" + extensionOf(in.format & SF_FORMAT_TYPEMASK);
+    const std::optional<int> format = in.opens ? formatOfExtension(kept) : std::nullopt;
+    const bool lossless = format && (*format & SF_FORMAT_SUBMASK) == 0 && (*format & SF_FORMAT_TYPEMASK) != SF_FORMAT_OGG &&
+                          (*format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
+    return lossless ? kept : directory + "/out.wav";
+}
+
+bool aiffPadFrame(const Decoded& out, sf_count_t frames) {
+    const int subtype = out.format & SF_FORMAT_SUBMASK;
+    const bool byteSamples = subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8 ||
+                             subtype == SF_FORMAT_ALAW || subtype == SF_FORMAT_ULAW;
+    return (out.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF && byteSamples && out.channels == 1 && frames % 2 == 1;
+}
+
+void checkSuccess(const Bench& bench, const Decoded& in, const std::string& output,
+                  const gatecomp::cli::JobOutcome& outcome) {
+    const std::vector<std::string> entries = entriesOf(bench.directory);
+    const std::string name = std::filesystem::path(output).filename().string();
+    GCFUZZ_CHECK(entries.size() == 1 && entries[0] == name, "a success left %zu files, not %s alone", entries.size(),
+                 name.c_str());
+    const Decoded out = decode(output);
+    GCFUZZ_CHECK(in.opens && out.opens, "the tool succeeded, yet libsndfile cannot open the %s",
+                 in.opens ? "output" : "input");
+    GCFUZZ_CHECK(out.channels == in.channels && out.sampleRate == in.sampleRate,
+                 "the output has %d channels at %d Hz, the input %d at %d Hz", out.channels, out.sampleRate,
+                 in.channels, in.sampleRate);
+    GCFUZZ_CHECK(in.frames > 0, "the tool succeeded on a file that decodes to no samples");
+    const bool exact = gatecomp::cli::announcesExactLength(in.format) && in.announced != SF_COUNT_MAX;
+    GCFUZZ_CHECK(!exact || in.frames == in.announced,
+                 "the tool succeeded on a file that decodes to %lld frames of the %lld it announces",
+                 static_cast<long long>(in.frames), static_cast<long long>(in.announced));
+    // A block-coded output (GSM 6.10, ADPCM) holds whole blocks: the last one
+    // is filled up with silence. libsndfile reads the byte that pads the
+    // sample data of an AIFF file to an even length back as one more frame
+    // of a one-channel 8-bit, A-law or u-law file.
+    const sf_count_t padding = blockCoded(out.format) ? kMostBlockFrames : aiffPadFrame(out, in.frames) ? 1 : 0;
+    GCFUZZ_CHECK(out.frames >= in.frames && out.frames <= in.frames + padding,
+                 "the output holds %lld frames, the input decodes to %lld\n%s", static_cast<long long>(out.frames),
+                 static_cast<long long>(in.frames), outcome.summary.c_str());
+    std::filesystem::remove(output);
+}
+
+void checkFailure(const Bench& bench, const std::string& output, const CliError& error) {
+    const std::string message = error.what();
+    GCFUZZ_CHECK(dynamic_cast<const RunError*>(&error) != nullptr,
+                 "a file's contents gave a failure of exit code %d, not a run error: %s", error.exitCode(),
+                 message.c_str());
+    GCFUZZ_CHECK(isToolFileMessage(message, bench.inputName, output), "not one of the tool's messages: %s",
+                 message.c_str());
+    const std::vector<std::string> entries = entriesOf(bench.directory);
+    GCFUZZ_CHECK(entries.empty(), "a failure left %s behind in the output directory (%s)", entries[0].c_str(),
+                 message.c_str());
+}
+
+}  // namespace
+}  // namespace gcfuzz
+
+// Leaks of the system's libraries, not of the tool: libsndfile does not free
+// the Vorbis stream information when it refuses a damaged Ogg Vorbis header
+// (a few kilobytes once per such file).
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace gcfuzz;
+    Bench& bench = Bench::get();
+    GCFUZZ_CHECK(ftruncate(bench.input, 0) == 0, "cannot empty the memfd");
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = pwrite(bench.input, data + done, size - done, static_cast<off_t>(done));
+        GCFUZZ_CHECK(n > 0, "cannot fill the memfd");
+        done += static_cast<std::size_t>(n);
+    }
+    ProcessJob job;
+    job.input = bench.inputName;
+    const Decoded in = decode(bench.inputName);
+    job.output = outputName(bench.directory, in);
+    job.quiet = true;
+    job.run.progress = false;
+    try {
+        const gatecomp::cli::JobOutcome outcome = gatecomp::cli::runProcessJob(job, bench.deliverable);
+        if (tracing()) std::fprintf(stderr, "processed:\n%s%s", outcome.summary.c_str(), outcome.warnings.c_str());
+        checkSuccess(bench, in, job.output, outcome);
+    } catch (const CliError& error) {
+        if (tracing()) std::fprintf(stderr, "gatecomp: %s\n", error.what());
+        checkFailure(bench, job.output, error);
+    }
+    return 0;
+}
