@@ -16,6 +16,7 @@ using R = ExactRandom;
 
 constexpr std::uint64_t kSeed = 0x67617465636F6D70ull;  // fixed for good: the digests depend on it
 constexpr std::int32_t kMaxSample = (1 << 23) - 1;
+constexpr std::uint32_t kGuardBits = 0x0DA24260;  // the chain's denormal guard G, 1e-30f
 
 // The three ways of calling the two entry points.
 enum class Path { Mono, StereoOne, StereoPair };
@@ -529,11 +530,11 @@ void guardScale(Builder& b, std::vector<Case>& out) {
 void gateAtGuard(Builder& b, std::vector<Case>& out) {
     Case c = b.start("gate-at-guard");
     c.params.envReleaseCoef = 1.0f;
-    c.params.gateThreshold = R::fromBits(0x0DA24260 + static_cast<std::uint32_t>(b.rng.inRange(1, 3000000)));
+    c.params.gateThreshold = R::fromBits(kGuardBits + static_cast<std::uint32_t>(b.rng.inRange(1, 3000000)));
     for (int i = 0; i < 2; ++i) {
         Call k = b.signalCall(c, b.rng.inRange(4, 12), [](std::size_t n) { return Signal(n, 0); });
         k.writeState = true;
-        k.state = GateCompState{0.0f, R::fromBits(0x0DA24260 - static_cast<std::uint32_t>(b.rng.inRange(0, 4000000))), 0.0f, 1.0f, 0.5f, -1.0f};
+        k.state = GateCompState{0.0f, R::fromBits(kGuardBits - static_cast<std::uint32_t>(b.rng.inRange(0, 4000000))), 0.0f, 1.0f, 0.5f, -1.0f};
         c.calls.push_back(std::move(k));
     }
     out.push_back(std::move(c));
@@ -564,6 +565,135 @@ void nothing(Builder& b, std::vector<Case>& out) {
     out.push_back(std::move(c));
 }
 
+// --- comparisons at a tie ------------------------------------------------------------
+
+// One silent frame from a state in which every comparison of the chain ties,
+// every coefficient 0.5 and every curve entry 0.5. A smoother that takes a
+// finite coefficient on a tie stays where it is, (old - target) being 0; one
+// that takes a NaN or infinite coefficient becomes NaN (0 x NaN, 0 x
+// infinity), so such a coefficient on either side of a tie shows which side
+// the tie took:
+//   envelope      detector input = envelope: a tie takes the release
+//   compressor    target 0.5 = compGain: a tie takes the attack
+//   gate target   compared value = gateThreshold: a tie opens the gate
+//   gate gain     target 1.0 = gateGain: a tie takes the close coefficient
+//   gain meter    |0.5 - 0.25| = |held -0.25|: a tie keeps the held value
+//   peak meters   held -0 and a value of +0 (builds without guards): a tie stores +0
+// Builds with guards tie at an envelope of G and a compared value of 2G
+// (mono) or 3G (stereo), builds without at 0: every case holds both.
+
+constexpr std::uint32_t kTwiceGuardBits = 0x0E224260;   // 2G, exact
+constexpr std::uint32_t kThriceGuardBits = 0x0E736390;  // 3G, exact
+constexpr std::uint32_t kSmallestNormalBits = 0x00800000;
+constexpr std::uint32_t kNonFiniteBits[] = {0x7FC00000, 0x7F800000, 0xFF800000};  // NaN, +inf, -inf
+constexpr std::int32_t kTieCurveSize = 4;
+
+struct Tie {
+    GateCompParams params;
+    GateCompState state;
+};
+
+Tie tie(Path path, bool guarded) {
+    GateCompParams p{};
+    p.envReleaseCoef = p.envAttackCoef = 0.5f;
+    p.curveSize = kTieCurveSize;
+    p.compAttackCoef = p.compReleaseCoef = 0.5f;
+    p.gateThreshold = !guarded ? 0.0f : R::fromBits(path == Path::Mono ? kTwiceGuardBits : kThriceGuardBits);
+    p.gateFloorGain = 0.25f;
+    p.gateOpenCoef = p.gateCloseCoef = 0.5f;
+    p.curveGainScale = 1.0f;
+    const float envelope = guarded ? R::fromBits(kGuardBits) : 0.0f;
+    return {p, GateCompState{-0.0f, envelope, -0.0f, 0.5f, 1.0f, -0.25f}};
+}
+
+// The parameters of a family's frames, from the tied ones.
+using TieVariants = std::vector<GateCompParams> (*)(const GateCompParams&);
+
+// The tied frame, then a NaN and each infinity on the coefficient a tie
+// must not take and on the one it takes.
+template <float GateCompParams::*Other, float GateCompParams::*OnTie>
+std::vector<GateCompParams> coefficientsAtTie(const GateCompParams& tied) {
+    std::vector<GateCompParams> out{tied};
+    for (std::uint32_t bits : kNonFiniteBits) {
+        for (float GateCompParams::*field : {Other, OnTie}) {
+            GateCompParams p = tied;
+            p.*field = R::fromBits(bits);
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+// A finite, a NaN and each infinite floor, with the threshold at the
+// compared value (the gate opens) and just above it (it closes toward the
+// floor; without guards, the smallest normal float, which a build that sets
+// DAZ does not read as 0).
+std::vector<GateCompParams> thresholdAtTie(const GateCompParams& tied) {
+    std::vector<GateCompParams> out;
+    const std::uint32_t at = std::bit_cast<std::uint32_t>(tied.gateThreshold);
+    const float above = R::fromBits(at == 0 ? kSmallestNormalBits : at + 1);
+    for (float floorGain : {0.25f, R::fromBits(kNonFiniteBits[0]), R::fromBits(kNonFiniteBits[1]), R::fromBits(kNonFiniteBits[2])}) {
+        GateCompParams p = tied;
+        p.gateFloorGain = floorGain;
+        out.push_back(p);
+        p.gateThreshold = above;
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::vector<GateCompParams> tiedOnly(const GateCompParams& tied) { return {tied}; }
+
+Call tieCall(Path path, const FormatInfo& format, const Tie& t, const GateCompParams& params) {
+    Call k{};
+    k.params = params;
+    k.numInputChannels = path == Path::StereoPair ? 2 : 1;
+    k.numFrames = 1;
+    k.numOutputChannels = k.numInputChannels;
+    k.format = format.code;
+    k.otherFormat = format.code;
+    for (std::int32_t& s : k.strides) s = 1;
+    k.aliasing = Aliasing::Separate;
+    k.writeState = true;
+    k.state = t.state;
+    for (int ch = 0; ch < 2; ++ch) {
+        if (format.code == SAMPLE_FORMAT_FLOAT32) k.floatSamples[ch] = {0};
+        else k.int16Samples[ch] = {0};
+    }
+    return k;
+}
+
+Case tieCase(Path path, const FormatInfo& format, const char* family, TieVariants variants) {
+    const Tie guarded = tie(path, true);
+    Case c{};
+    c.name = std::string(kPaths[static_cast<int>(path)].name) + "." + format.name + "." + family;
+    c.entry = path == Path::Mono ? Entry::Mono : Entry::Stereo;
+    c.modes = CallerModes::Default;
+    c.params = guarded.params;
+    c.curveArray.assign(static_cast<std::size_t>(kTieCurveSize + 1), 0.5f);
+    c.curveStart = 0;
+    c.state = guarded.state;
+    for (bool withGuards : {true, false}) {
+        const Tie t = tie(path, withGuards);
+        for (const GateCompParams& p : variants(t.params)) c.calls.push_back(tieCall(path, format, t, p));
+    }
+    return c;
+}
+
+struct TieFamily {
+    const char* name;
+    TieVariants variants;
+};
+
+constexpr TieFamily kTieFamilies[] = {
+    {"tie-envelope", coefficientsAtTie<&GateCompParams::envAttackCoef, &GateCompParams::envReleaseCoef>},
+    {"tie-compressor", coefficientsAtTie<&GateCompParams::compReleaseCoef, &GateCompParams::compAttackCoef>},
+    {"tie-gate-gain", coefficientsAtTie<&GateCompParams::gateOpenCoef, &GateCompParams::gateCloseCoef>},
+    {"tie-gate-threshold", thresholdAtTie},
+    {"tie-gain-meter", tiedOnly},
+    {"tie-peaks", tiedOnly},
+};
+
 std::vector<Case> build() {
     R rng(kSeed);
     std::vector<Case> all;
@@ -579,6 +709,12 @@ std::vector<Case> build() {
                 Builder b{rng, path.path, format};
                 family(b, all);
             }
+        }
+    }
+    // Added later, after every earlier case, which keeps its name, place and values.
+    for (const TieFamily& family : kTieFamilies) {
+        for (const PathInfo& path : kPaths) {
+            for (const FormatInfo& format : kFormats) all.push_back(tieCase(path.path, format, family.name, family.variants));
         }
     }
     return all;
