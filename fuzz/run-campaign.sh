@@ -20,7 +20,7 @@ cd "$(dirname "$0")/.."
 hours=${1:-8}
 build=${2:-build-fuzz-campaign}
 seconds=${GATECOMP_FUZZ_SECONDS:-$((hours * 3600))}
-targets=$targets
+targets=${GATECOMP_FUZZ_TARGETS:-mono stereo string host file}
 count=$(echo $targets | wc -w)
 jobs=${GATECOMP_FUZZ_JOBS:-$(( $(nproc) / count > 0 ? $(nproc) / count : 1 ))}
 mkdir -p "$build"
