@@ -11,8 +11,10 @@
 // Each input must end in one of two ways:
 //  - success: the output, and nothing else, is in the directory, and reads
 //    back with the input's channels and sample rate and as many frames as
-//    libsndfile decodes from the input, which are at least one and, where
-//    the format states its length exactly, as many as it announces;
+//    libsndfile decodes from the input (opened by name; of a file behind
+//    ID3v2 tags, the file behind them: see leading_tag.h), which are at
+//    least one and, where the format states its length exactly, as many as
+//    it announces;
 //  - failure: one of the tool's run errors about the file, in the tool's
 //    words (file_messages.h), and nothing in the directory.
 // Any other exception, a crash, a sanitizer report, a hang (-timeout) or an
@@ -39,6 +41,7 @@
 #include "file_messages.h"
 #include "fuzz_check.h"
 #include "gatecomp/host_kit.h"
+#include "leading_tag.h"
 #include "process_job.h"
 
 namespace gcfuzz {
@@ -58,6 +61,8 @@ struct Bench {
     gatecomp::kit::Deliverable deliverable;
     int input = -1;         // the memfd holding the fuzz input
     std::string inputName;  // /proc/self/fd/N
+    int behindTags = -1;    // the input after its leading ID3v2 tags, if any
+    std::string behindTagsName;
     std::string directory;  // where the output goes
 
     static Bench& get() {
@@ -70,8 +75,10 @@ private:
         : deliverable(gatecomp::kit::Deliverable::loadSuited(distDirectory())),
           input(memfd_create("gatecomp-fuzz-input", MFD_CLOEXEC)),
           inputName("/proc/self/fd/" + std::to_string(input)),
+          behindTags(memfd_create("gatecomp-fuzz-behind-tags", MFD_CLOEXEC)),
+          behindTagsName("/proc/self/fd/" + std::to_string(behindTags)),
           directory(std::move(dir)) {
-        GCFUZZ_CHECK(input >= 0, "memfd_create failed");
+        GCFUZZ_CHECK(input >= 0 && behindTags >= 0, "memfd_create failed");
     }
 
     // GCFUZZ_FILE_DIST overrides the deliverable directory of the build.
@@ -228,18 +235,33 @@ void checkFailure(const Bench& bench, const std::string& output, const CliError&
 // (a few kilobytes once per such file).
 extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace gcfuzz;
-    Bench& bench = Bench::get();
-    GCFUZZ_CHECK(ftruncate(bench.input, 0) == 0, "cannot empty the memfd");
+namespace gcfuzz {
+namespace {
+
+void fill(int fd, const std::uint8_t* data, std::size_t size) {
+    GCFUZZ_CHECK(ftruncate(fd, 0) == 0, "cannot empty the memfd");
     for (std::size_t done = 0; done < size;) {
-        const ssize_t n = pwrite(bench.input, data + done, size - done, static_cast<off_t>(done));
+        const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
         GCFUZZ_CHECK(n > 0, "cannot fill the memfd");
         done += static_cast<std::size_t>(n);
     }
+}
+
+}  // namespace
+}  // namespace gcfuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace gcfuzz;
+    Bench& bench = Bench::get();
+    fill(bench.input, data, size);
+    // libsndfile opening a file by name limits a file behind ID3v2 tags to
+    // the length its own header states; the tool reads the file behind the
+    // tags as a file of its own, as libsndfile reads that file by name.
+    const auto tags = static_cast<std::size_t>(gatecomp::cli::leadingTagBytes(bench.input));
+    if (tags > 0) fill(bench.behindTags, data + tags, size - tags);
     ProcessJob job;
     job.input = bench.inputName;
-    const Decoded in = decode(bench.inputName);
+    const Decoded in = decode(tags > 0 ? bench.behindTagsName : bench.inputName);
     job.output = outputName(bench.directory, in);
     job.quiet = true;
     job.run.progress = false;

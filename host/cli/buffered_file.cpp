@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "leading_tag.h"
+
 namespace gatecomp::cli {
 
 namespace {
@@ -53,12 +55,15 @@ SF_VIRTUAL_IO BufferedFile::callbacks_ = {
 
 BufferedFile::BufferedFile(int fd) : fd_(fd), buffer_(kBufferBytes) {}
 
-SNDFILE* BufferedFile::open(int mode, SF_INFO* info) { return sf_open_virtual(&callbacks_, mode, info, this); }
+SNDFILE* BufferedFile::open(int mode, SF_INFO* info) {
+    if (mode == SFM_READ) origin_ = leadingTagBytes(fd_);
+    return sf_open_virtual(&callbacks_, mode, info, this);
+}
 
 bool BufferedFile::flush() {
     if (!dirty_) return error_ == 0;
     dirty_ = false;
-    if (!writeAll(fd_, buffer_.data(), bufferBytes_, bufferStart_)) {
+    if (!writeAll(fd_, buffer_.data(), bufferBytes_, origin_ + bufferStart_)) {
         if (error_ == 0) error_ = errno;
         bufferBytes_ = 0;
         return false;
@@ -71,7 +76,7 @@ bool BufferedFile::flush() {
 sf_count_t BufferedFile::length() {
     struct stat st {};
     const sf_count_t onDisk = fstat(fd_, &st) == 0 ? static_cast<sf_count_t>(st.st_size) : 0;
-    return std::max(onDisk, writtenEnd_);
+    return std::max(onDisk - origin_, writtenEnd_);
 }
 
 sf_count_t BufferedFile::seek(sf_count_t offset, int whence) {
@@ -98,14 +103,14 @@ sf_count_t BufferedFile::read(void* to, sf_count_t bytes) {
         const sf_count_t left = bytes - done;
         if (left >= static_cast<sf_count_t>(buffer_.size())) {
             // A large read goes straight to the caller's memory.
-            const sf_count_t n = readSome(fd_, out + done, left, position_);
+            const sf_count_t n = readSome(fd_, out + done, left, origin_ + position_);
             if (n < 0) error_ = errno;
             if (n <= 0) break;
             done += n;
             position_ += n;
             continue;
         }
-        const sf_count_t n = readSome(fd_, buffer_.data(), static_cast<sf_count_t>(buffer_.size()), position_);
+        const sf_count_t n = readSome(fd_, buffer_.data(), static_cast<sf_count_t>(buffer_.size()), origin_ + position_);
         bufferStart_ = position_;
         bufferBytes_ = std::max<sf_count_t>(n, 0);
         if (n < 0) error_ = errno;

@@ -20,7 +20,8 @@ public:
     BufferedFile(const BufferedFile&) = delete;
     BufferedFile& operator=(const BufferedFile&) = delete;
 
-    // Opens the file through this buffer (sf_open_virtual).
+    // Opens the file through this buffer (sf_open_virtual). For reading, the
+    // audio file starts after any ID3v2 tags in front of it (leading_tag.h).
     SNDFILE* open(int mode, SF_INFO* info);
 
     // Writes out what is buffered; false (with errno of the failure in
@@ -39,8 +40,10 @@ private:
     sf_count_t tell() const { return position_; }
 
     int fd_;
+    sf_count_t origin_ = 0;  // file offset where the audio file starts
     std::vector<char> buffer_;
-    sf_count_t bufferStart_ = 0;  // file offset of buffer_[0]
+    // Offsets below are the audio file's own, counted from origin_.
+    sf_count_t bufferStart_ = 0;  // offset of buffer_[0]
     sf_count_t bufferBytes_ = 0;  // bytes read into the buffer, or written to it
     bool dirty_ = false;          // the buffer holds written bytes not yet in the file
     sf_count_t position_ = 0;

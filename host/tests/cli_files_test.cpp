@@ -98,6 +98,40 @@ TEST(Pipes, StandardInputToStandardOutput) {
     EXPECT_TRUE(contains(closed.err, "standard output was closed before all of the audio was written")) << closed.err;
 }
 
+// A WAV file behind ID3v2 tags, as some programs write them: the tool reads
+// the WAV file behind the tags, whole, from a file as from a pipe. (It once
+// read the samples short by the tags' length.)
+TEST(Tags, WavBehindId3Tags) {
+    // A tag header: "ID3", version, revision, flags, size of the rest as
+    // four 7-bit bytes; then that many bytes (here padding).
+    const auto tag = [](char version, char flags, int rest) {
+        std::string t = std::string("ID3") + version + '\0' + flags;
+        for (int shift = 21; shift >= 0; shift -= 7) t += static_cast<char>((rest >> shift) & 0x7F);
+        return t + std::string(static_cast<std::size_t>(rest), '\0') + (flags & 0x10 ? std::string(10, 'F') : "");
+    };
+    struct Case {
+        const char* what;
+        std::string tags;
+    } cases[] = {
+        {"one ID3v2.3 tag", tag(3, 0, 65)},
+        {"a tag of 300 bytes and a second one", tag(4, 0, 300) + tag(3, 0, 7)},
+        {"an ID3v2.4 tag with a footer", tag(4, 0x10, 20)},
+    };
+    ScratchDir dir;
+    writeTake16(dir / "plain.wav");
+    const std::vector<std::int16_t> expected = processDirectly(suitedDeliverablePath(), defaults(), 1, take16());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(dir / "tagged.wav", c.tags + readBytes(dir / "plain.wav"));
+        const ToolResult file = runTool({"process", "tagged.wav", "out.wav", "--quiet"}, dir.path());
+        ASSERT_EQ(file.exitCode, 0) << file.err;
+        EXPECT_EQ(readInt16(dir / "out.wav"), expected);
+        const ToolResult pipe = runShell("cat tagged.wav | \"$1\" process - piped.wav --quiet", dir.path());
+        ASSERT_EQ(pipe.exitCode, 0) << pipe.err;
+        EXPECT_EQ(readInt16(dir / "piped.wav"), expected);
+    }
+}
+
 // An output name that is a symbolic link: the file it points to is replaced,
 // the link stays; a link that leads nowhere yet creates the file.
 TEST(OutputLinks, WriteThroughToTheTarget) {
