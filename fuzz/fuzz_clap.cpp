@@ -4,7 +4,8 @@
 // CLAP glue over the plugin class, built into gatecomp-mono.clap and
 // gatecomp-stereo.clap in GCFUZZ_CLAP_DIR with their deliverables beside them
 // (deliverables/, as in the shipped CLAP folder); both are loaded once, as a
-// host loads a .clap, and stay loaded, and so do the deliverables.
+// host loads a .clap, and stay loaded, and so does the deliverable their
+// processing picks, so that a new instance only counts it up and down.
 #include <cstdio>
 #include <string>
 
@@ -15,7 +16,6 @@
 #include "fuzz_input.h"
 #include "gatecomp/host_kit.h"
 #include "host_actions.h"
-#include "processor_session.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ const Module& stereo() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gcfuzz::installAllocationWatch();
-    gcfuzz::keepDeliverablesLoaded(std::string(GCFUZZ_CLAP_DIR) + "/deliverables");
+    static const gatecomp::kit::Deliverable suited =
+        gatecomp::kit::Deliverable::loadSuited(std::string(GCFUZZ_CLAP_DIR) + "/deliverables");
     mono();
     stereo();
     return 0;

@@ -10,8 +10,8 @@
 # entry-point fuzzers call the deliverables in <dir> instead of their
 # instrumented copies: the shipped code, fenced by pages without access but
 # without sanitizers. The host fuzzer's plugin processor loads them too (its
-# LV2 plugin keeps the instrumented copies). The CLAP fuzzer's plugins
-# always load the x86_64-linux deliverables the build ships (BUILD_DIR/dist).
+# LV2 plugin keeps the instrumented copies), not the CLAP fuzzer's plugins
+# (x86_64 instrumented copies beside them).
 #
 # usage: fuzz/run-campaign.sh [HOURS] [BUILD_DIR]    (default: 8, build-fuzz-campaign)
 # GATECOMP_FUZZ_SECONDS, when set, gives the length in seconds instead.

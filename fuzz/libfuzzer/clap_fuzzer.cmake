@@ -3,14 +3,15 @@
 # from the patched framework copy as the plugins are (plugins/plugin_targets.cmake:
 # the same sources, definitions and export list), with the x86_64 host kit,
 # all with coverage and the sanitizers, into gatecomp-mono.clap and
-# gatecomp-stereo.clap in clap/, beside a link deliverables/ to the shipped
-# x86_64 deliverables (GATECOMP_FUZZ_CLAP_DELIVERABLES), where the plugin's
-# processing looks for them, as in the shipped CLAP folder. The fuzzer loads
-# the two modules as a host loads a .clap.
-if(NOT GATECOMP_FUZZ_CLAP_DELIVERABLES)
-  message(STATUS "No x86_64-linux deliverables: no CLAP fuzzer")
-  return()
-endif()
+# gatecomp-stereo.clap in clap/, beside instrumented x86_64 copies of the
+# deliverables in clap/deliverables/, where the plugin's processing looks for
+# them, as in the shipped CLAP folder. The fuzzer loads the two modules as a
+# host loads a .clap.
+#
+# The copies are those of the SSE2 builds, built as the i386 ones are, for
+# x86-64: clang refuses -mfpmath=387 there (SSE is always enabled), so it
+# cannot build the x87 ones. The plugin's processing picks an SSE2 build on
+# every x86-64 processor.
 set(GATECOMP_DPF_DIR /usr/share/dpf CACHE PATH "The plugin framework's sources (Debian dpf-source)")
 if(NOT EXISTS ${GATECOMP_DPF_DIR}/distrho/DistrhoPluginMain.cpp)
   message(STATUS "No plugin framework in ${GATECOMP_DPF_DIR}: no CLAP fuzzer")
@@ -23,8 +24,36 @@ if(NOT TARGET gatecomp_host_kit)
 endif()
 
 set(clap_dir ${CMAKE_BINARY_DIR}/clap)
-file(MAKE_DIRECTORY ${clap_dir})
-file(CREATE_LINK ${GATECOMP_FUZZ_CLAP_DELIVERABLES} ${clap_dir}/deliverables SYMBOLIC)
+set(clap_copies "")
+foreach(build IN LISTS GATECOMP_BUILDS)
+  gatecomp_build_fields(${build} line target isa fp_mode tune)
+  if(NOT isa STREQUAL "Sse2")
+    continue()
+  endif()
+  set(name clap_instrumented_line${line}_${target})
+  set(sources ${root}/dsp/mono_entry.cpp ${root}/dsp/stereo_entry.cpp)
+  if(line EQUAL 3)
+    list(APPEND sources ${root}/util/fixed_string.cpp ${root}/util/fixed_string_format.cpp
+                        ${root}/util/fixed_string_search.cpp)
+  endif()
+  list(APPEND sources ${root}/module/library_entry.cpp)
+  add_library(${name} SHARED ${sources})
+  gatecomp_isa_flags(isa_flags x86_64-linux ${isa} ${tune})
+  target_include_directories(${name} PRIVATE ${root} ${root}/include)
+  target_compile_definitions(${name} PRIVATE
+    GATECOMP_BUILDING_LIBRARY
+    GATECOMP_RELEASE_LINE=${line}
+    GATECOMP_TARGET=${target})
+  target_compile_options(${name} PRIVATE ${isa_flags} ${common}
+    -fvisibility=hidden -fvisibility-inlines-hidden -fno-exceptions -fno-rtti
+    -fsanitize=fuzzer-no-link ${sanitizers})
+  target_link_options(${name} PRIVATE ${sanitizers})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME _ZV_${target}
+    LIBRARY_OUTPUT_DIRECTORY ${clap_dir}/deliverables/line${line})
+  list(APPEND clap_copies ${name})
+endforeach()
 string(REPLACE "." ";" version_parts ${GATECOMP_PLUGIN_VERSION})
 list(GET version_parts 0 major)
 list(GET version_parts 1 minor)
@@ -53,12 +82,11 @@ foreach(variant mono stereo)
 endforeach()
 
 add_executable(gatecomp_fuzz_clap ${fuzz}/fuzz_clap.cpp ${fuzz}/clap_actions.cpp ${fuzz}/clap_session.cpp
-  ${fuzz}/host_actions.cpp ${fuzz}/host_block.cpp ${fuzz}/host_checks.cpp ${fuzz}/alloc_watch.cpp
-  ${fuzz}/processor_session.cpp)
+  ${fuzz}/host_actions.cpp ${fuzz}/host_block.cpp ${fuzz}/host_checks.cpp ${fuzz}/alloc_watch.cpp)
 target_include_directories(gatecomp_fuzz_clap PRIVATE ${root}/include ${fuzz})
 target_include_directories(gatecomp_fuzz_clap SYSTEM PRIVATE ${GATECOMP_DPF_PLUGIN_DIR}/src)
 target_compile_definitions(gatecomp_fuzz_clap PRIVATE GCFUZZ_CLAP_DIR="${clap_dir}")
 target_compile_options(gatecomp_fuzz_clap PRIVATE ${fuzzer_flags})
 target_link_options(gatecomp_fuzz_clap PRIVATE -fsanitize=fuzzer ${sanitizers})
 target_link_libraries(gatecomp_fuzz_clap PRIVATE gatecomp_host_kit)
-add_dependencies(gatecomp_fuzz_clap ${clap_modules})
+add_dependencies(gatecomp_fuzz_clap ${clap_modules} ${clap_copies})
