@@ -1,6 +1,6 @@
 #!/bin/sh
 # The long fuzzing campaign: builds the libFuzzer fuzz targets and runs all
-# five at once for HOURS (default 8), each with GATECOMP_FUZZ_JOBS parallel
+# six at once for HOURS (default 8), each with GATECOMP_FUZZ_JOBS parallel
 # jobs (default: a third of the processors), going on after a crash so that
 # one run collects every crash it finds. The corpus each fuzzer grows stays in
 # BUILD_DIR/campaign/<target> and is where the next campaign starts; crash
@@ -10,8 +10,8 @@
 # entry-point fuzzers call the deliverables in <dir> instead of their
 # instrumented copies: the shipped code, fenced by pages without access but
 # without sanitizers. The host fuzzer's plugin processor loads them too (its
-# LV2 plugin keeps the instrumented copies), not the CLAP fuzzer's plugins
-# (x86_64 instrumented copies beside them).
+# LV2 plugin keeps the instrumented copies), not the CLAP and VST3 fuzzers'
+# plugins (x86_64 instrumented copies beside them).
 #
 # usage: fuzz/run-campaign.sh [HOURS] [BUILD_DIR]    (default: 8, build-fuzz-campaign)
 # GATECOMP_FUZZ_SECONDS, when set, gives the length in seconds instead.
@@ -31,7 +31,7 @@ cmake --build "$build" -j "$(nproc)" --target gatecomp_libfuzzer > "$build/build
 campaign=$build/campaign
 mkdir -p "$campaign/artifacts"
 echo "fuzzing for $seconds s with $jobs job(s) per target; logs in $campaign/<target>.log"
-for target in mono stereo string host clap; do
+for target in mono stereo string host clap vst3; do
     mkdir -p "$campaign/$target"
     "$build/libfuzzer/gatecomp_fuzz_$target" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
         -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=8192 \
@@ -41,7 +41,8 @@ done
 wait
 
 echo "corpus: $(ls "$campaign/mono" | wc -l) mono, $(ls "$campaign/stereo" | wc -l) stereo, $(ls "$campaign/string" | wc -l) string," \
-    "$(ls "$campaign/host" | wc -l) host, $(ls "$campaign/clap" | wc -l) CLAP inputs"
+    "$(ls "$campaign/host" | wc -l) host, $(ls "$campaign/clap" | wc -l) CLAP," \
+    "$(ls "$campaign/vst3" | wc -l) VST3 inputs"
 if [ -n "$(ls "$campaign/artifacts")" ]; then
     echo "crash inputs (GCFUZZ_TRACE=1 $build/libfuzzer/gatecomp_fuzz_<target> FILE shows what each does):"
     ls "$campaign/artifacts"
