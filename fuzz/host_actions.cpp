@@ -17,6 +17,8 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+}  // namespace
+
 // Mostly the rates at and just past the ends of the accepted range, usual
 // rates and values no host should send; otherwise any rate up to 10 MHz.
 double decodeRate(FuzzInput& in) {
@@ -51,6 +53,8 @@ std::uint32_t decodeFrames(FuzzInput& in) {
                                    4096, kLongestBlock});
 }
 
+namespace {
+
 float decodeAmplitude(FuzzInput& in) {
     return in.pick<float>({1.0f, 0.5f, 0.01f, 1e-4f, 1e-6f, 0.999f, 2.0f, 4.0f, 100.0f, 1e4f, 1e20f, 3.0e38f, 1e-30f,
                            1e-38f});
@@ -75,20 +79,7 @@ Action decodeAction(FuzzInput& in) {
         case 7: a.op = Op::Save; break;
         case 8: a.op = Op::Restore; break;
         case 9: a.op = Op::Key; a.on = in.flag(); break;
-        default: {
-            a.op = Op::Run;
-            a.frames = decodeFrames(in);
-            const std::uint8_t kinds = in.u8();
-            a.input = static_cast<Signal>((kinds & 15) % kSignals);
-            a.key = static_cast<Signal>((kinds >> 4) % kSignals);
-            a.amplitude = decodeAmplitude(in);
-            a.seed = in.u16();
-            const std::uint8_t wiring = in.u8();
-            a.inPlace = (wiring & 1) != 0;
-            a.nullInputs = (wiring >> 4) & 3;
-            a.nullOutputs = (wiring >> 6) & 3;
-            break;
-        }
+        default: a = decodeRun(in); break;
     }
     return a;
 }
@@ -99,6 +90,22 @@ const char* nameOf(Signal s) {
 }
 
 }  // namespace
+
+Action decodeRun(FuzzInput& in) {
+    Action a;
+    a.op = Op::Run;
+    a.frames = decodeFrames(in);
+    const std::uint8_t kinds = in.u8();
+    a.input = static_cast<Signal>((kinds & 15) % kSignals);
+    a.key = static_cast<Signal>((kinds >> 4) % kSignals);
+    a.amplitude = decodeAmplitude(in);
+    a.seed = in.u16();
+    const std::uint8_t wiring = in.u8();
+    a.inPlace = (wiring & 1) != 0;
+    a.nullInputs = (wiring >> 4) & 3;
+    a.nullOutputs = (wiring >> 6) & 3;
+    return a;
+}
 
 HostScript decodeHostScript(FuzzInput& in, std::uint32_t buildCount) {
     HostScript s;

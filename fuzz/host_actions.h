@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "gatecomp/controls.h"
 
 namespace gcfuzz {
 
@@ -75,6 +76,14 @@ inline constexpr std::size_t kMostActions = 48;
 inline constexpr std::uint32_t kLongestBlock = 4200;
 
 HostScript decodeHostScript(FuzzInput& in, std::uint32_t buildCount);
+
+// The pieces of an action, for the scripts of other plugin formats: a sample
+// rate, a value for control `c`, a block length (0 to kLongestBlock), and a
+// Run action read after its op byte.
+double decodeRate(FuzzInput& in);
+double decodeValue(FuzzInput& in, const gatecomp::kit::Control& c);
+std::uint32_t decodeFrames(FuzzInput& in);
+Action decodeRun(FuzzInput& in);
 
 // One line per action, for GCFUZZ_TRACE.
 std::string describe(const Action& action);

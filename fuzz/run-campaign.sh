@@ -11,7 +11,8 @@
 # entry-point fuzzers call the deliverables in <dir> instead of their
 # instrumented copies: the shipped code, fenced by pages without access but
 # without sanitizers. The host fuzzer's plugin processor loads them too (its
-# LV2 plugin keeps the instrumented copies).
+# LV2 plugin keeps the instrumented copies), not the CLAP and VST3 fuzzers'
+# plugins (x86_64 instrumented copies beside them).
 #
 # usage: fuzz/run-campaign.sh [HOURS] [BUILD_DIR]    (default: 8, build-fuzz-campaign)
 # GATECOMP_FUZZ_SECONDS, when set, gives the length in seconds instead.
@@ -20,7 +21,7 @@ cd "$(dirname "$0")/.."
 hours=${1:-8}
 build=${2:-build-fuzz-campaign}
 seconds=${GATECOMP_FUZZ_SECONDS:-$((hours * 3600))}
-targets=${GATECOMP_FUZZ_TARGETS:-mono stereo string host file}
+targets=${GATECOMP_FUZZ_TARGETS:-mono stereo string host clap vst3 file}
 count=$(echo $targets | wc -w)
 jobs=${GATECOMP_FUZZ_JOBS:-$(( $(nproc) / count > 0 ? $(nproc) / count : 1 ))}
 mkdir -p "$build"

@@ -1,8 +1,9 @@
 # The framework's plugin sources as the plugins compile them: a copy of its
 # distrho/ folder in the build tree (beside a link to its dgl/) with our
 # patches (dpf/patches/*.patch, each saying what it mends) applied. Made
-# again when a patch or a patched file of the framework changes.
-file(GLOB GATECOMP_DPF_PATCHES ${CMAKE_CURRENT_LIST_DIR}/dpf/patches/*.patch)
+# again when a patch is added, removed or changed, or a patched file of the
+# framework changes.
+file(GLOB GATECOMP_DPF_PATCHES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/dpf/patches/*.patch)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GATECOMP_DPF_PATCHES})
 set(GATECOMP_DPF_PLUGIN_DIR ${CMAKE_BINARY_DIR}/dpf-patched/distrho)
 set(dpf_stamp_text ${GATECOMP_DPF_DIR})

@@ -60,7 +60,7 @@ using gatecomp::plugins::invertToggle;
 using gatecomp::plugins::kEnabledControl;
 
 // Program 0: every control at its default.
-const kit::Preset kDefaults{"defaults", "Defaults", "every control at its default", kit::Settings{}};
+const kit::Preset kDefaults{"defaults", "Defaults", "every control at its default", kit::RichSettings{}};
 
 uint32_t programCount() { return 1 + static_cast<uint32_t>(kit::allPresets().size()); }
 
