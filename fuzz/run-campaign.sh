@@ -48,8 +48,8 @@ for target in $targets; do
 done
 wait
 
-echo "corpus:$(for target in $targets; do
-    printf ' %s %s,' "$(ls "$campaign/$target" | wc -l)" "$target"; done) inputs"
+counts=$(for target in $targets; do printf '%s %s, ' "$(ls "$campaign/$target" | wc -l)" "$target"; done)
+echo "corpus: ${counts%, } inputs"
 if [ -n "$(ls "$campaign/artifacts")" ]; then
     echo "crash inputs (GCFUZZ_TRACE=1 $build/libfuzzer/gatecomp_fuzz_<target> FILE shows what each does):"
     ls "$campaign/artifacts"
