@@ -154,4 +154,32 @@ std::string describe(const ClapAction& a) {
     return line;
 }
 
+std::vector<std::uint8_t> damagedState(const std::vector<std::uint8_t>& saved, const ClapAction& load) {
+    std::vector<std::uint8_t> bytes = saved;
+    switch (load.damage) {
+        case Damage::None: break;
+        case Damage::Truncate:
+            if (load.at < bytes.size()) bytes.resize(load.at);
+            break;
+        case Damage::Flip:
+            if (!bytes.empty()) bytes[load.at % bytes.size()] ^= load.bits;
+            break;
+        case Damage::Garbage: {
+            bytes.assign(load.at, 0);
+            std::uint32_t r = load.index;
+            for (std::uint8_t& b : bytes) {
+                r = r * 1664525u + 1013904223u;
+                // Mostly the bytes the state is made of: letters, digits,
+                // the separators 0 and 0xFF, the terminator 0xFE.
+                static const char kBytes[] = "_dpf_parameters_begin_end_state_program_0123456789.-e\xff\xfe";
+                b = (r >> 24) < 200 ? static_cast<std::uint8_t>(kBytes[(r >> 8) % (sizeof kBytes - 1)])
+                                    : static_cast<std::uint8_t>(r >> 16);
+            }
+            break;
+        }
+        case Damage::Empty: bytes.clear(); break;
+    }
+    return bytes;
+}
+
 }  // namespace gcfuzz

@@ -80,4 +80,8 @@ struct ClapScript {
 ClapScript decodeClapScript(FuzzInput& in);
 std::string describe(const ClapAction& action);
 
+// The bytes a Load action gives the plugin: `saved` (none if nothing was
+// saved yet) with the action's damage done to it.
+std::vector<std::uint8_t> damagedState(const std::vector<std::uint8_t>& saved, const ClapAction& load);
+
 }  // namespace gcfuzz

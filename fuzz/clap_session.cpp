@@ -228,30 +228,7 @@ private:
 
     void load(const ClapAction& a) {
         if (a.damage == Damage::None && !saved_) return;
-        std::vector<std::uint8_t> bytes = saved_ ? *saved_ : std::vector<std::uint8_t>{};
-        switch (a.damage) {
-            case Damage::None: break;
-            case Damage::Truncate:
-                if (a.at < bytes.size()) bytes.resize(a.at);
-                break;
-            case Damage::Flip:
-                if (!bytes.empty()) bytes[a.at % bytes.size()] ^= a.bits;
-                break;
-            case Damage::Garbage: {
-                bytes.assign(a.at, 0);
-                std::uint32_t r = a.index;
-                for (std::uint8_t& b : bytes) {
-                    r = r * 1664525u + 1013904223u;
-                    // Mostly the bytes the state is made of: letters, digits,
-                    // the separators 0 and 0xFF, the terminator 0xFE.
-                    static const char kBytes[] = "_dpf_parameters_begin_end_state_program_0123456789.-e\xff\xfe";
-                    b = (r >> 24) < 200 ? static_cast<std::uint8_t>(kBytes[(r >> 8) % (sizeof kBytes - 1)])
-                                        : static_cast<std::uint8_t>(r >> 16);
-                }
-                break;
-            }
-            case Damage::Empty: bytes.clear(); break;
-        }
+        const std::vector<std::uint8_t> bytes = damagedState(saved_ ? *saved_ : std::vector<std::uint8_t>{}, a);
         ClapInStream in(bytes, a.chunk);
         const bool loaded = state_->load(plugin_, in.stream());
         const std::vector<double> now = controlValues();
