@@ -33,23 +33,31 @@ list(GET version_parts 0 major)
 list(GET version_parts 1 minor)
 list(GET version_parts 2 patch)
 set(plugins ${root}/plugins/dpf)
-set(clap_modules "")
-foreach(variant mono stereo)
-  set(name fuzz_clap_${variant})
+# gatecomp_fuzz_plugin_module(NAME VARIANT FORMAT): the plugin VARIANT (mono,
+# stereo) in FORMAT (CLAP, VST3), as plugins/plugin_targets.cmake builds it,
+# with coverage and the sanitizers (their runtimes come from the fuzzer that
+# loads the module).
+function(gatecomp_fuzz_plugin_module name variant format)
+  string(TOLOWER ${format} symbols)
   add_library(${name} MODULE ${plugins}/gatecomp_plugin.cpp ${plugins}/loaded_processing.cpp
     ${GATECOMP_DPF_PLUGIN_DIR}/DistrhoPluginMain.cpp)
   target_include_directories(${name} PRIVATE ${plugins}/${variant})
   target_include_directories(${name} SYSTEM PRIVATE ${GATECOMP_DPF_PLUGIN_DIR})
-  target_compile_definitions(${name} PRIVATE DISTRHO_PLUGIN_TARGET_CLAP NDEBUG
+  target_compile_definitions(${name} PRIVATE DISTRHO_PLUGIN_TARGET_${format} NDEBUG
     GATECOMP_VERSION_MAJOR=${major} GATECOMP_VERSION_MINOR=${minor} GATECOMP_VERSION_PATCH=${patch})
   target_compile_options(${name} PRIVATE ${common} -fvisibility=hidden -fvisibility-inlines-hidden
     -fsanitize=fuzzer-no-link ${sanitizers})
   set_source_files_properties(${plugins}/gatecomp_plugin.cpp ${plugins}/loaded_processing.cpp
     TARGET_DIRECTORY ${name} PROPERTIES COMPILE_OPTIONS -Werror)
-  # The sanitizer runtimes come from the fuzzer that loads the module.
   target_link_options(${name} PRIVATE ${sanitizers}
-    -Wl,--version-script=${GATECOMP_DPF_DIR}/utils/symbols/clap.version -lpthread)
+    -Wl,--version-script=${GATECOMP_DPF_DIR}/utils/symbols/${symbols}.version -lpthread)
   target_link_libraries(${name} PRIVATE gatecomp_host_kit)
+endfunction()
+
+set(clap_modules "")
+foreach(variant mono stereo)
+  set(name fuzz_clap_${variant})
+  gatecomp_fuzz_plugin_module(${name} ${variant} CLAP)
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME gatecomp-${variant} SUFFIX ".clap"
     LIBRARY_OUTPUT_DIRECTORY ${clap_dir})
   list(APPEND clap_modules ${name})

@@ -16,19 +16,7 @@ foreach(variant mono stereo)
   set(contents ${vst3_dir}/gatecomp-${variant}.vst3/Contents)
   file(MAKE_DIRECTORY ${contents}/Resources)
   file(CREATE_LINK ${clap_dir}/deliverables ${contents}/Resources/deliverables SYMBOLIC)
-  add_library(${name} MODULE ${plugins}/gatecomp_plugin.cpp ${plugins}/loaded_processing.cpp
-    ${GATECOMP_DPF_PLUGIN_DIR}/DistrhoPluginMain.cpp)
-  target_include_directories(${name} PRIVATE ${plugins}/${variant})
-  target_include_directories(${name} SYSTEM PRIVATE ${GATECOMP_DPF_PLUGIN_DIR})
-  target_compile_definitions(${name} PRIVATE DISTRHO_PLUGIN_TARGET_VST3 NDEBUG
-    GATECOMP_VERSION_MAJOR=${major} GATECOMP_VERSION_MINOR=${minor} GATECOMP_VERSION_PATCH=${patch})
-  target_compile_options(${name} PRIVATE ${common} -fvisibility=hidden -fvisibility-inlines-hidden
-    -fsanitize=fuzzer-no-link ${sanitizers})
-  set_source_files_properties(${plugins}/gatecomp_plugin.cpp ${plugins}/loaded_processing.cpp
-    TARGET_DIRECTORY ${name} PROPERTIES COMPILE_OPTIONS -Werror)
-  target_link_options(${name} PRIVATE ${sanitizers}
-    -Wl,--version-script=${GATECOMP_DPF_DIR}/utils/symbols/vst3.version -lpthread)
-  target_link_libraries(${name} PRIVATE gatecomp_host_kit)
+  gatecomp_fuzz_plugin_module(${name} ${variant} VST3)
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME gatecomp-${variant}
     LIBRARY_OUTPUT_DIRECTORY ${contents}/x86_64-linux)
   list(APPEND vst3_modules ${name})
