@@ -26,6 +26,7 @@ constexpr const char* kPatterns[] = {
     "{in} has # channels; gatecomp processes one channel or a linked pair (two)",
     "{in}: sample rate # Hz: must be between # and # Hz",
     "cannot write {out}: libsndfile cannot write * at # Hz",
+    "cannot write {out}: libsndfile cannot write * at # Hz (libsndfile: *)",
 };
 
 bool isNumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e'; }

@@ -110,14 +110,15 @@ OutputAudio::OutputAudio(int fd, const std::string& name, int format, SamplePath
     info.channels = channels;
     info.format = format;
     description_ = describeFormat(format);
-    if (!sf_format_check(&info)) {
-        throw RunError("cannot write " + name + ": libsndfile cannot write " + description_ + " at " +
-                       std::to_string(sampleRate) + " Hz");
-    }
+    const std::string cannot = "cannot write " + name + ": libsndfile cannot write " + description_ + " at " +
+                               std::to_string(sampleRate) + " Hz";
+    if (!sf_format_check(&info)) throw RunError(cannot);
     {
+        // Some limits (FLAC's highest sample rate) only show when the file is
+        // opened.
         const std::lock_guard<std::mutex> opening(openLock);
         file_ = io_->open(SFM_WRITE, &info);
-        if (!file_) throw RunError("cannot write " + name + ": " + sf_strerror(nullptr));
+        if (!file_) throw RunError(cannot + " (libsndfile: " + sf_strerror(nullptr) + ")");
     }
     const int bits = integerBits(format & SF_FORMAT_SUBMASK);
     const int pathBits = path == SamplePath::Int16 ? 16 : 32;

@@ -35,6 +35,7 @@ void populate(const ScratchDir& dir) {
     writeBytes(dir / "zero.wav", "");
     symlink("/dev/full", (dir / "full.wav").c_str());
     writeFile(dir / "slow.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 500, toInt16(mono));
+    writeFile(dir / "fast.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 700000, toInt16(mono));
     writeFile(dir / "empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, std::vector<std::int16_t>{});
     writeBytes(dir / "notes.wav", "these are not samples\n");
     mkdir((dir / "folder.wav").c_str(), 0755);
@@ -64,6 +65,9 @@ const Case kCases[] = {
     {"no samples", {"process", "empty.wav", "out.flac"}, 1, "empty.wav holds no samples"},
     {"three channels", {"process", "three.wav", "out.wav"}, 1, "three.wav has 3 channels"},
     {"sample rate out of range", {"process", "slow.wav", "out.wav"}, 1, "slow.wav: sample rate 500 Hz"},
+    {"a rate flac cannot hold", {"process", "fast.wav", "out.flac"}, 1,
+     "cannot write out.flac: libsndfile cannot write FLAC (Free Lossless Audio Codec), Signed 16 bit PCM at 700000 Hz "
+     "(libsndfile: "},
     {"output is the input", {"process", "in.wav", "in.wav"}, 2, "is the input file"},
     {"output is the input by another name", {"process", "in.wav", "./in.wav"}, 2, "is the input file"},
     {"output is a directory", {"process", "in.wav", "folder.wav"}, 1, "folder.wav: it is a directory"},
