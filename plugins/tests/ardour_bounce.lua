@@ -4,7 +4,9 @@
 -- Environment: GATECOMP_ARDOUR_SESSION, GATECOMP_ARDOUR_FRAMES,
 --   GATECOMP_ARDOUR_TYPE (LV2 or VST3), GATECOMP_ARDOUR_PLUGIN (URI or name),
 --   GATECOMP_ARDOUR_SETS ("INDEX=VALUE ..." by parameter index),
---   GATECOMP_ARDOUR_NAME (the name of the bounced region).
+--   GATECOMP_ARDOUR_NAME (the name of the bounced region),
+--   GATECOMP_ARDOUR_SAVE_ONLY (set: save the session at once, with the plugin
+--   never activated, and bounce nothing; ardour_reopen.lua goes on from there).
 local function say(...) io.stderr:write(table.concat({...}, " ") .. "\n") end
 local frames = tonumber(os.getenv("GATECOMP_ARDOUR_FRAMES"))
 AudioEngine:set_backend("None (Dummy)", "", "")
@@ -19,6 +21,11 @@ assert(not plugin:isnil(), "Ardour does not find " .. os.getenv("GATECOMP_ARDOUR
 assert(track:add_processor_by_index(plugin, 0, nil, false), "cannot insert the plugin")
 for index, value in string.gmatch(os.getenv("GATECOMP_ARDOUR_SETS") or "", "(%d+)=([-%d.e]+)") do
   assert(ARDOUR.LuaAPI.set_processor_param(plugin, tonumber(index), tonumber(value)), "cannot set parameter " .. index)
+end
+if os.getenv("GATECOMP_ARDOUR_SAVE_ONLY") then
+  s:save_state("", false, false, false, false, false)
+  close_session()
+  return
 end
 plugin:activate()
 local region = track:bounce_range(0, frames, ARDOUR.InterThreadInfo(), plugin, true, os.getenv("GATECOMP_ARDOUR_NAME"), false)

@@ -109,5 +109,58 @@ LV2  urn:gatecomp:lv2:mono                  preset
 VST3 Guitar_gate_and_compressor_(mono)      defaults
 VST3 Guitar_gate_and_compressor_(mono)      custom
 CASES
+# Set while the plugin has never run, saved at once, reopened, bounced: the
+# reopened session sounds as set (the state the plugin saved beside Ardour's
+# own entries is restored last, so it must hold the settings too). The
+# values are checked against those set, then given to gatecomp process as
+# the plugin reports them.
+reopen_settings="gate_threshold -45 gate-threshold
+gate_floor -80 gate-floor
+gate_hysteresis 6 gate-hysteresis
+gate_hold 50 gate-hold
+key_high_pass_on 1 -
+key_high_pass 150 key-high-pass
+make_up 3 make-up
+mix 75 mix"
+reopen_sets=$({ echo "$parameters" | sed 's/^/parameter /'; echo "$reopen_settings"; } |
+              awk '$1 == "parameter" { index_of[$2] = $3; next } { printf "%d=%s ", index_of[$1], $2 }')
+count=$(echo "$parameters" | wc -l)
+for kind in LV2 VST3; do
+    plugin=urn:gatecomp:lv2:mono
+    [ $kind = VST3 ] && plugin="Guitar gate and compressor (mono)"
+    case_number=$((case_number + 1))
+    export GATECOMP_ARDOUR_TYPE=$kind GATECOMP_ARDOUR_PLUGIN="$plugin" GATECOMP_ARDOUR_SETS="$reopen_sets"
+    export GATECOMP_ARDOUR_NAME="bounce$case_number" GATECOMP_ARDOUR_COUNT=$count
+    rm -rf "$work/session.saved" && cp -a "$work/session" "$work/session.saved"
+    log="$work/reopen$case_number.log"
+    if ! GATECOMP_ARDOUR_SAVE_ONLY=1 ardour "$here/ardour_bounce.lua" "$log.save" ||
+       ! ardour "$here/ardour_reopen.lua" "$log"; then
+        cat "$log.save" "$log" 2> /dev/null
+        fail "$kind set, saved at once and reopened: Ardour failed"
+        rm -rf "$work/session" && mv "$work/session.saved" "$work/session"
+        continue
+    fi
+    cli=$({ echo "$parameters" | sed 's/^/parameter /'; sed -n 's/^VALUE /value /p' "$log"
+            echo "$reopen_settings" | sed 's/^/setting /'; } |
+          awk '$1 == "parameter" { index_of[$2] = $3; next }
+               $1 == "value" { value[$2] = $3; next }
+               { v = value[index_of[$2]]; d = v - $3; if (d < 0) d = -d
+                 if (d > 1e-3 * ($3 < 0 ? -$3 : ($3 > 1 ? $3 : 1))) printf "MISMATCH %s=%s(set %s) ", $2, v, $3
+                 if ($4 != "-") printf "--%s %s ", $4, v }')
+    bounced="$work/reopened$case_number.wav"
+    cp "$(sed -n 's/^BOUNCED //p' "$log")" "$bounced" 2> /dev/null || true
+    rm -rf "$work/session" && mv "$work/session.saved" "$work/session"
+    case $cli in
+        *MISMATCH*) fail "$kind set, saved at once and reopened: the reopened plugin holds other values: $cli"
+                    continue ;;
+    esac
+    rm -f "$work/cli.wav"
+    # shellcheck disable=SC2086
+    "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" $cli > /dev/null 2>&1
+    if "$tool" same "$bounced" "$work/cli.wav"; then :; else
+        fail "$kind set, saved at once and reopened: the bounce is not the output of gatecomp process $cli"
+    fi
+done
 [ $failed -eq 0 ] || exit 1
-echo "Ardour 7: bounces through the LV2 and the VST3 plugin are bit-identical to gatecomp process"
+echo "Ardour 7: bounces through the LV2 and the VST3 plugin are bit-identical to gatecomp process," \
+     "also after the settings were saved before the plugin ran and the session reopened"
