@@ -29,6 +29,10 @@
 //     --warmup-rate HZ    first run the whole file at this rate, deactivate,
 //                         then activate at --rate and run again (the output is the second run)
 //     --load-state F / --save-state F   before the run / after it
+//     --flush             the --set values of block 0 through the params
+//                         extension's flush() before the plugin is activated,
+//                         as a host that sets controls while nothing runs;
+//                         they are then not sent again with the first block
 //     --values            print every parameter's value after the run
 //     --automate          as a live host: blocks of 64, 1, 333, 4096, 7 and 128
 //                         frames (at most --block), threshold and ratio moved
@@ -78,7 +82,7 @@ struct ParamSet {
 
 struct Options {
     std::string plugin, id, in, out, key, loadState, saveState;
-    bool list = false, values = false, automate = false, zeroFrames = false, nullInput = false, nullOutput = false,
+    bool list = false, values = false, automate = false, flush = false, zeroFrames = false, nullInput = false, nullOutput = false,
          mainPortOnly = false;
     double rate = 0, warmupRate = 0;
     int block = 256, maxBlock = 0;
@@ -113,6 +117,7 @@ Options parse(int argc, char** argv) {
         if (a == "--list") o.list = true;
         else if (a == "--values") o.values = true;
         else if (a == "--automate") o.automate = true;
+        else if (a == "--flush") o.flush = true;
         else if (a == "--zero-frames") o.zeroFrames = true;
         else if (a == "--null-input") o.nullInput = true;
         else if (a == "--null-output") o.nullOutput = true;
@@ -255,6 +260,17 @@ public:
             params_->get_value(plugin_, info.id, &v);
             std::printf("value %s %.9g\n", info.module, v);
         }
+    }
+
+    // The block-0 settings through flush(), the plugin inactive.
+    void flush() const {
+        EventList events;
+        for (const ParamSet& s : options_.sets) {
+            if (s.block == 0) events.events.push_back(paramEvent(s));
+        }
+        const clap_input_events_t inEvents{&events, EventList::size, EventList::get};
+        const clap_output_events_t outEvents{nullptr, dropEvent};
+        params_->flush(plugin_, &inEvents, &outEvents);
     }
 
     void loadState(const std::string& path) {
@@ -458,14 +474,15 @@ int main(int argc, char** argv) {
         Plugin plugin(options);
         if (options.list) plugin.list();
         if (!options.loadState.empty()) plugin.loadState(options.loadState);
+        if (options.flush) plugin.flush();
         if (!options.in.empty()) {
             const Audio input = gatecomp::plugintest::readWav(options.in);
             std::optional<Audio> key;
             if (!options.key.empty()) key = gatecomp::plugintest::readWav(options.key);
             const Audio* keyed = key ? &*key : nullptr;
             const double rate = options.rate > 0 ? options.rate : input.sampleRate;
-            if (options.warmupRate > 0) plugin.run(input, keyed, options.warmupRate, true);
-            const Audio output = plugin.run(input, keyed, rate, options.warmupRate <= 0);
+            if (options.warmupRate > 0) plugin.run(input, keyed, options.warmupRate, !options.flush);
+            const Audio output = plugin.run(input, keyed, rate, options.warmupRate <= 0 && !options.flush);
             if (!options.out.empty()) gatecomp::plugintest::writeWav(options.out, output);
             for (float v : output.samples) {
                 if (!std::isfinite(v)) throw Failure("the output holds a value that is not finite");

@@ -213,6 +213,21 @@ CASES
     run restored $variant --load-state "$work/state"
     same restored custom "$variant, restored state: not like the settings it was saved with"
 
+    # Settings a host flushes while the plugin is not active, saved at once
+    # (no block has run), restored in another process: as set, the host's
+    # bypass too.
+    # shellcheck disable=SC2086
+    for flushed in "custom-rich|$custom_sets $rich_sets" "bypassed|--set dpf_bypass=1"; do
+        twin=${flushed%%|*}
+        rm -f "$work/state"
+        # shellcheck disable=SC2086
+        $host "$plugins/gatecomp-$variant.clap" --flush ${flushed#*|} --save-state "$work/state" ||
+            fail "$variant: saving the state of flushed settings"
+        [ "$twin" = custom-rich ] && run custom-rich $variant $custom_sets $rich_sets
+        run restored $variant --load-state "$work/state"
+        same restored "$twin" "$variant, flushed settings saved before a block ran ($twin), restored: not as set"
+    done
+
     # Unconnected buffers: the host's guards and checks must hold.
     run unconnected-in $variant --null-input
     run unconnected-out $variant --null-output
