@@ -17,6 +17,7 @@
 #include "gatecomp/controls.h"
 #include "gatecomp/host_kit.h"
 #include "signals.h"
+#include "clap_param_symbol.h"
 #include "vst3_param_changes.h"
 
 namespace gcbench {
@@ -49,7 +50,7 @@ public:
         for (uint32_t i = 0; i < params->count(plugin_); ++i) {
             clap_param_info_t info{};
             params->get_info(plugin_, i, &info);
-            ids[info.module] = info.id;
+            ids[gatecomp::plugintest::clapParamSymbol(info)] = info.id;
         }
         ClapEvents settings;
         for (const PluginSetting& s : ownPluginSettings()) {

@@ -35,6 +35,7 @@ function(gatecomp_add_host_kit platform)
   endif()
   add_library(${name} STATIC
     ${kit}/controls.cpp
+    ${kit}/control_text.cpp
     ${kit}/settings.cpp
     ${kit}/conversions.cpp
     ${kit}/params.cpp

@@ -19,7 +19,8 @@ constexpr std::uint32_t kScratchFrames = 1024;
 
 float meterDb(double linear) noexcept { return static_cast<float>(std::fmax(linearToDb(linear), kMeterFloorDb)); }
 
-constexpr MeterLevels kClearedMeters{static_cast<float>(kMeterFloorDb), static_cast<float>(kMeterFloorDb), 0.0f};
+constexpr MeterLevels kClearedMeters{static_cast<float>(kMeters[0].restDb), static_cast<float>(kMeters[1].restDb),
+                                     static_cast<float>(kMeters[2].restDb)};
 
 // The richer chain, where it runs the arithmetic of the loaded or
 // compiled-in build.

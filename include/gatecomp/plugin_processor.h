@@ -68,12 +68,15 @@ inline constexpr double kMeterFloorDb = -240.0;
 inline constexpr double kMeterCeilingDb = 24.0;
 
 // The meters as a plugin shows them, in MeterLevels' order.
+// `restDb` is what a meter reads before any frame has run, in every format:
+// silence for the levels, no gain for the gain.
 struct MeterInfo {
     const char* symbol;
     const char* name;
+    double restDb;
 };
 inline constexpr MeterInfo kMeters[] = {
-    {"input_peak", "Input peak"}, {"envelope_peak", "Envelope peak"}, {"gain", "Gain"}};
+    {"input_peak", "Input peak", kMeterFloorDb}, {"envelope_peak", "Envelope peak", kMeterFloorDb}, {"gain", "Gain", 0.0}};
 inline constexpr std::size_t kMeterCount = std::size(kMeters);
 
 // The two entry points of a build compiled into the program instead of

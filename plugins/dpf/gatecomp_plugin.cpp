@@ -15,12 +15,18 @@
 // is "Bypass", the control inverted (bypass = 1 - enabled), and the kit's
 // crossfade makes the switch click-free.
 //
+// Each control is in its group of the editor (Detector, Key, Compressor,
+// Gate, Output), a parameter group of the framework, which CLAP hosts see
+// as the parameter's module path. Hosts get a value's text as the editor
+// shows it, with its unit, and a typed text as the editor takes it.
+//
 // The audio inputs are followed by a side-chain key input of as many
 // channels, in a port group of its own (a second CLAP input port that is not
 // the main one, a VST3 auxiliary input bus); the ports' names and symbols are
 // the LV2 plugins'. The key reaches the processor's run(), which uses it when
 // the external key control is on.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -29,6 +35,8 @@
 #include "DistrhoPlugin.hpp"
 #include "../../lv2/ports.h"
 #include "bypass_parameter.h"
+#include "gatecomp/control_text.h"
+#include "gatecomp/plugin_identity.h"
 #include "gatecomp/presets.h"
 #include "processing_source.h"
 
@@ -41,8 +49,12 @@ namespace kit = gatecomp::kit;
 constexpr bool kPair = GATECOMP_PLUGIN_CHANNELS == 2;
 constexpr uint32_t kChannels = GATECOMP_PLUGIN_CHANNELS;
 const gatecomp::lv2::PluginInfo& kPorts = gatecomp::lv2::kPlugins[kPair ? 1 : 0];
-// The side-chain key's port group, the one group of our own.
+// The side-chain key's port group; the controls' groups follow it.
 constexpr uint32_t kKeyGroup = 0;
+constexpr uint32_t groupIdOf(kit::ControlGroup group) { return kKeyGroup + static_cast<uint32_t>(group); }
+constexpr kit::ControlGroup kControlGroups[] = {kit::ControlGroup::Detector, kit::ControlGroup::Key,
+                                                kit::ControlGroup::Compressor, kit::ControlGroup::Gate,
+                                                kit::ControlGroup::Output};
 constexpr uint32_t kControls = static_cast<uint32_t>(kit::kPluginControlCount);
 constexpr uint32_t kMeters = static_cast<uint32_t>(kit::kMeterCount);
 constexpr uint32_t kRichControls = static_cast<uint32_t>(kit::kRichPluginControlCount);
@@ -58,6 +70,11 @@ std::size_t controlOf(uint32_t parameter) {
 
 using gatecomp::plugins::invertToggle;
 using gatecomp::plugins::kEnabledControl;
+
+// How a meter's level reads: a level in dB (the row itself sets nothing).
+const kit::Control kMeterControl{kit::SettingsField::None, {}, nullptr, "Meter", "dB",
+                                 kit::kMeterFloorDb, kit::kMeterCeilingDb, 0.0, kit::Scale::Linear,
+                                 kit::ValueKind::Real, kit::ControlGroup::None, "a meter's level"};
 
 // Program 0: every control at its default.
 const kit::Preset kDefaults{"defaults", "Defaults", "every control at its default", kit::RichSettings{}};
@@ -82,11 +99,10 @@ public:
 
 protected:
     const char* getLabel() const override { return kPair ? "gatecomp_stereo" : "gatecomp_mono"; }
-    const char* getDescription() const override {
-        return "Noise gate and compressor for electric guitar, over the gatecomp processing library.";
-    }
-    const char* getMaker() const override { return "gatecomp"; }
-    const char* getLicense() const override { return "ISC"; }
+    const char* getDescription() const override { return kit::kPluginDescription; }
+    const char* getMaker() const override { return kit::kPluginMaker; }
+    const char* getHomePage() const override { return kit::kPluginHomepage; }
+    const char* getLicense() const override { return kit::kPluginLicence; }
     uint32_t getVersion() const override {
         return d_version(GATECOMP_VERSION_MAJOR, GATECOMP_VERSION_MINOR, GATECOMP_VERSION_PATCH);
     }
@@ -109,9 +125,18 @@ protected:
     }
 
     void initPortGroup(uint32_t groupId, PortGroup& group) override {
-        if (groupId != kKeyGroup) return Plugin::initPortGroup(groupId, group);
-        group.name = "Side-chain";
-        group.symbol = "sidechain";
+        if (groupId == kKeyGroup) {
+            group.name = "Side-chain";
+            group.symbol = "sidechain";
+            return;
+        }
+        for (const kit::ControlGroup g : kControlGroups) {
+            if (groupIdOf(g) != groupId) continue;
+            group.name = kit::groupName(g);
+            group.symbol = String(kit::groupName(g)).toLower();
+            return;
+        }
+        Plugin::initPortGroup(groupId, group);
     }
 
     void initParameter(uint32_t index, Parameter& parameter) override {
@@ -122,6 +147,7 @@ protected:
             parameter.symbol = c.symbol;
             parameter.unit = c.unit;
             parameter.description = c.description;
+            parameter.groupId = groupIdOf(c.group);
             parameter.ranges = ParameterRanges(static_cast<float>(c.defaultValue), static_cast<float>(c.min),
                                                static_cast<float>(c.max));
             if (controlOf(index) == kEnabledControl) {
@@ -130,6 +156,7 @@ protected:
                 parameter.symbol = c.option.name;  // "bypass", as the tool's option
                 parameter.description = "1 = bypassed: the dry input, with a short crossfade either way";
                 parameter.ranges.def = static_cast<float>(invertToggle(c.defaultValue));
+                parameter.groupId = groupIdOf(c.group);
             }
             if (c.kind == kit::ValueKind::Enumeration) {
                 auto* values = new ParameterEnumerationValue[c.choices.size()];
@@ -148,7 +175,7 @@ protected:
         parameter.name = m.name;
         parameter.symbol = m.symbol;
         parameter.unit = "dB";
-        parameter.ranges = ParameterRanges(static_cast<float>(kit::kMeterFloorDb), static_cast<float>(kit::kMeterFloorDb),
+        parameter.ranges = ParameterRanges(static_cast<float>(m.restDb), static_cast<float>(kit::kMeterFloorDb),
                                            static_cast<float>(kit::kMeterCeilingDb));
     }
 
@@ -167,6 +194,26 @@ protected:
         const kit::MeterLevels m = processor_->meters();
         const float levels[] = {m.inputPeakDb, m.envelopePeakDb, m.gainDb};
         return std::min(levels[index - kControls], static_cast<float>(kit::kMeterCeilingDb));
+    }
+
+    // A control's value reads as in the editor; the bypass parameter is a
+    // toggle of its own (on = bypassed), which reads and parses as one.
+    bool getParameterTextForValue(uint32_t index, double value, char* text, uint32_t size) const override {
+        if (size == 0) return false;
+        std::string shown;
+        const std::size_t control = controlOf(index);
+        if (control < kit::kAllPluginControlCount) shown = kit::formatValue(kit::allPluginControls()[control], value);
+        else shown = kit::formatValue(kMeterControl, value);
+        std::snprintf(text, size, "%s", shown.c_str());
+        return true;
+    }
+
+    bool getParameterValueForText(uint32_t index, const char* text, double& value) const override {
+        const std::size_t control = controlOf(index);
+        if (control >= kit::kAllPluginControlCount) return false;
+        const std::optional<double> typed = kit::parseValue(kit::allPluginControls()[control], text);
+        if (typed) value = *typed;
+        return typed.has_value();
     }
 
     void setParameterValue(uint32_t index, float value) override {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "gatecomp/control_text.h"
 #include "gatecomp/controls.h"
 
 namespace gatecomp::editor {
@@ -18,7 +19,7 @@ namespace gatecomp::editor {
 // table gives each control its group).
 using Group = kit::ControlGroup;
 inline constexpr Group kGroups[] = {Group::Detector, Group::Key, Group::Compressor, Group::Gate, Group::Output};
-const char* groupName(Group group) noexcept;
+using kit::groupName;
 constexpr Group groupOf(const kit::Control& control) noexcept { return control.group; }
 
 // Toggles and enumerations are switches (a click sets the next value), the
@@ -37,17 +38,11 @@ std::string shortLabel(const kit::Control& control);
 // (rounded to a whole number for integer controls).
 double positionOf(const kit::Control& control, double value) noexcept;
 double valueAt(const kit::Control& control, double position) noexcept;
-// A value limited to the range, whole for integer controls; NaN gives the default.
-double limit(const kit::Control& control, double value) noexcept;
-
-std::string formatValue(const kit::Control& control, double value);
-// A typed value: a number in the control's unit, optionally followed by the
-// unit; times also take "s" and "us"/"µs", the ratio "4:1", the output gain
-// "12 dB" (otherwise steps), frequencies "kHz", toggles "on" and "off". Nothing for text that is not a value; the value
-// is limited to the range.
-std::optional<double> parseValue(const kit::Control& control, std::string_view text);
-
-// The output gain control counts doublings of the output.
-inline constexpr double kDbPerOutputStep = 6.020599913279624;
+// The text of a value and the value of a typed text: the kit's, which the
+// plugin formats give to hosts too.
+using kit::formatValue;
+using kit::kDbPerOutputStep;
+using kit::limit;
+using kit::parseValue;
 
 }  // namespace gatecomp::editor

@@ -63,9 +63,15 @@ rm -rf "$work/session/peaks"/*
 # plugin before its parameters reach the control ports: the custom settings
 # and the preset, each with a gate floor of its own, show that the first
 # frames already run with them.
+# The VST3 plugin maps its logarithmic controls (ratio and times)
+# logarithmically, where no value but the ends is a binary fraction of the
+# range: its custom settings leave the times out (the VST3 loader's test sets
+# them in double precision) and take the ratio at its lower end.
 custom_sets="0=-22.5 1=7.1875 2=3 4=625 6=312.5 7=-35 8=-87.5 10=312.5 11=1"
 custom_cli="--threshold -22.5 --ratio 7.1875 --knee 3 --release 625 --detector-release 312.5
             --gate-threshold -35 --gate-floor -87.5 --gate-close 312.5 --output-gain 6"
+custom_vst3_sets="0=-22.5 1=1 2=3 7=-35 8=-87.5 11=1"
+custom_vst3_cli="--threshold -22.5 --ratio 1 --knee 3 --gate-threshold -35 --gate-floor -87.5 --output-gain 6"
 . "$here/../../lv2/tests/preset_values.sh"
 preset=tight-gate
 # Ardour numbers a plugin's parameters by its control ports in port order
@@ -83,7 +89,8 @@ while read -r kind plugin settings; do
     case_number=$((case_number + 1))
     sets= cli=
     case $settings in
-        custom) sets=$custom_sets cli=$custom_cli ;;
+        custom) sets=$custom_sets cli=$custom_cli
+                [ "$kind" = VST3 ] && sets=$custom_vst3_sets cli=$custom_vst3_cli ;;
         preset) sets=$preset_sets cli="--preset $preset" ;;
     esac
     export GATECOMP_ARDOUR_TYPE=$kind GATECOMP_ARDOUR_PLUGIN="$(echo "$plugin" | tr '_' ' ')"
@@ -117,7 +124,6 @@ CASES
 reopen_settings="gate_threshold -45 gate-threshold
 gate_floor -80 gate-floor
 gate_hysteresis 6 gate-hysteresis
-gate_hold 50 gate-hold
 key_high_pass_on 1 -
 key_high_pass 150 key-high-pass
 make_up 3 make-up

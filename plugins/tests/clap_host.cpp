@@ -63,6 +63,7 @@
 #include <vector>
 
 #include "gatecomp/host_kit.h"
+#include "clap_param_symbol.h"
 #include "process_hooks.h"
 #include "wav_file.h"
 
@@ -209,7 +210,7 @@ public:
         for (uint32_t i = 0; i < params_->count(plugin_); ++i) {
             clap_param_info_t info{};
             params_->get_info(plugin_, i, &info);
-            paramIds_[info.module] = info.id;
+            paramIds_[gatecomp::plugintest::clapParamSymbol(info)] = info.id;
             if (!(info.flags & CLAP_PARAM_IS_READONLY)) inputParams_.push_back(info);
         }
         findPorts();
@@ -227,23 +228,45 @@ public:
         for (uint32_t i = 0; i < factory_->get_plugin_count(factory_); ++i) {
             const clap_plugin_descriptor_t* d = factory_->get_plugin_descriptor(factory_, i);
             std::printf("plugin %s \"%s\"\n", d->id, d->name);
+            std::printf("descriptor vendor \"%s\" version \"%s\" url \"%s\" description \"%s\" features",
+                        d->vendor, d->version, d->url, d->description);
+            for (const char* const* f = d->features; f && *f; ++f) std::printf(" %s", *f);
+            std::printf("\n");
         }
         for (uint32_t i = 0; i < params_->count(plugin_); ++i) {
             clap_param_info_t info{};
             params_->get_info(plugin_, i, &info);
-            std::printf("param %u %s \"%s\" min %g max %g default %g%s%s%s%s\n", info.id, info.module, info.name,
+            std::printf("param %u %s \"%s\" min %g max %g default %g%s%s%s%s\n", info.id,
+                        gatecomp::plugintest::clapParamSymbol(info).c_str(), info.name,
                         info.min_value, info.max_value, info.default_value,
                         (info.flags & CLAP_PARAM_IS_READONLY) ? " readonly" : "",
                         (info.flags & CLAP_PARAM_IS_AUTOMATABLE) ? " automatable" : "",
                         (info.flags & CLAP_PARAM_IS_STEPPED) ? " stepped" : "",
                         (info.flags & CLAP_PARAM_IS_BYPASS) ? " bypass" : "");
         }
+        // Where a host files each parameter, and its text at both ends and
+        // its default; then that text read back.
+        for (uint32_t i = 0; i < params_->count(plugin_); ++i) {
+            clap_param_info_t info{};
+            params_->get_info(plugin_, i, &info);
+            std::printf("text %s module \"%s\"", gatecomp::plugintest::clapParamSymbol(info).c_str(), info.module);
+            for (const double v : {info.min_value, info.default_value, info.max_value}) {
+                char text[256] = "";
+                double back = std::numeric_limits<double>::quiet_NaN();
+                const bool shown = params_->value_to_text(plugin_, info.id, v, text, sizeof text);
+                const bool read = shown && params_->text_to_value(plugin_, info.id, text, &back);
+                std::printf(" | %.9g \"%s\" %s", v, shown ? text : "(none)", read ? "" : "unreadable");
+                if (read) std::printf("%.9g", back);
+            }
+            std::printf("\n");
+        }
         for (bool input : {true, false}) {
             for (uint32_t i = 0; i < ports_->count(plugin_, input); ++i) {
                 clap_audio_port_info_t info{};
                 ports_->get(plugin_, i, input, &info);
-                std::printf("audio-%s %u \"%s\" channels %u%s\n", input ? "in" : "out", i, info.name,
-                            info.channel_count, (info.flags & CLAP_AUDIO_PORT_IS_MAIN) ? " main" : "");
+                std::printf("audio-%s %u \"%s\" channels %u%s type %s\n", input ? "in" : "out", i, info.name,
+                            info.channel_count, (info.flags & CLAP_AUDIO_PORT_IS_MAIN) ? " main" : "",
+                            info.port_type ? info.port_type : "(none)");
             }
         }
         std::printf("state %s\n", state_ ? "yes" : "no");
@@ -258,7 +281,7 @@ public:
             params_->get_info(plugin_, i, &info);
             double v = 0;
             params_->get_value(plugin_, info.id, &v);
-            std::printf("value %s %.9g\n", info.module, v);
+            std::printf("value %s %.9g\n", gatecomp::plugintest::clapParamSymbol(info).c_str(), v);
         }
     }
 
@@ -400,11 +423,11 @@ private:
     // What a live host sends before block `block` (see --automate).
     void automate(int block, EventList& events) const {
         const auto send = [&](const clap_param_info_t& info, double value) {
-            events.events.push_back(paramEvent({block, info.module, value}));
+            events.events.push_back(paramEvent({block, gatecomp::plugintest::clapParamSymbol(info), value}));
         };
         for (const clap_param_info_t& info : inputParams_) {
             const double span = info.max_value - info.min_value;
-            const std::string module = info.module;
+            const std::string module = gatecomp::plugintest::clapParamSymbol(info);
             if (module == "comp_threshold") send(info, info.min_value + span * ((block * 37) % 101) / 100.0);
             else if (module == "comp_ratio") send(info, info.min_value + span * ((block * 53) % 101) / 100.0);
             else if (block % 7 == 6) {

@@ -31,12 +31,62 @@ for variant in mono stereo; do
     grep -q "^tail none\$" "$work/$variant.list" || fail "$variant reports a tail"
     grep -q "^state yes\$" "$work/$variant.list" || fail "$variant has no state"
 done
-channels_of() { sed -n "s/^audio-$2 0 .* channels \\([0-9]*\\) main\$/\\1/p" "$work/$1.list"; }
-[ "$(channels_of mono in)$(channels_of mono out)" = 11 ] || fail "mono ports"
-[ "$(channels_of stereo in)$(channels_of stereo out)" = 22 ] || fail "stereo ports"
+channels_of() { sed -n "s/^audio-$2 0 .* channels \\([0-9]*\\) main type $3\$/\\1/p" "$work/$1.list"; }
+[ "$(channels_of mono in mono)$(channels_of mono out mono)" = 11 ] || fail "mono ports"
+[ "$(channels_of stereo in stereo)$(channels_of stereo out stereo)" = 22 ] || fail "stereo ports"
 # The side-chain: a second input port, not the main one, as wide as the audio.
-grep -q '^audio-in 1 "Side-chain" channels 1$' "$work/mono.list" || fail "mono side-chain port"
-grep -q '^audio-in 1 "Side-chain" channels 2$' "$work/stereo.list" || fail "stereo side-chain port"
+grep -q '^audio-in 1 "Side-chain" channels 1 type mono$' "$work/mono.list" || fail "mono side-chain port"
+grep -q '^audio-in 1 "Side-chain" channels 2 type stereo$' "$work/stereo.list" || fail "stereo side-chain port"
+# What a host shows of the plugin: maker, version, address, description and
+# features; every control filed under the editor's group, and its text at
+# both ends and its default with the editor's units, read back as the same
+# value. The expected texts are written out here, from the controls as the
+# README documents them.
+version=$("$gatecomp" --version 2> /dev/null | awk '{ print $NF; exit }')
+for variant in mono stereo; do
+    width=$variant
+    grep -q "^descriptor vendor \"gatecomp\" version \"$version\" url \"https://[^\"]*\" description \"Noise gate and compressor for electric guitar[^\"]*\" features audio-effect compressor gate $width\$" \
+        "$work/$variant.list" || fail "$variant: the descriptor: $(grep '^descriptor' "$work/$variant.list")"
+done
+sed -n 's/^text //p' "$work/mono.list" > "$work/texts"
+while read -r symbol group minimum default maximum; do
+    [ -n "$symbol" ] || continue
+    expected="$symbol module \"$group\" | $minimum | $default | $maximum"
+    line=$(grep "^$symbol " "$work/texts" | sed 's/ | [^"]*"/ | "/g; s/" [-0-9.e+]*$/"/; s/" [-0-9.e+]* |/" |/g')
+    [ "$line" = "$(echo "$expected" | tr '_' ' ' | sed "s/^$(echo "$symbol" | tr '_' ' ')/$symbol/")" ] ||
+        fail "CLAP text of $symbol: $(grep "^$symbol " "$work/texts"), not $expected"
+done <<TEXTS
+comp_threshold   Compressor "-120.0_dB"  "-18.0_dB"  "0.0_dB"
+comp_ratio       Compressor "1.0:1"      "4.0:1"     "100:1"
+comp_knee        Compressor "0.0_dB"     "6.0_dB"    "48.0_dB"
+comp_attack      Compressor "0.01_µs"    "5.00_ms"   "10.00_s"
+comp_release     Compressor "0.01_µs"    "120_ms"    "10.00_s"
+detector_attack  Detector   "0.01_µs"    "500_µs"    "10.00_s"
+detector_release Detector   "0.01_µs"    "50.0_ms"   "10.00_s"
+gate_threshold   Gate       "-140.0_dB"  "-50.0_dB"  "0.0_dB"
+gate_floor       Gate       "-140.0_dB"  "-70.0_dB"  "0.0_dB"
+gate_open        Gate       "0.01_µs"    "1.00_ms"   "10.00_s"
+gate_close       Gate       "0.01_µs"    "60.0_ms"   "10.00_s"
+output_gain      Output     "+0.0_dB"    "+0.0_dB"   "+180.6_dB"
+gate_hysteresis  Gate       "0.0_dB"     "0.0_dB"    "20.0_dB"
+gate_hold        Gate       "off"        "off"       "2.00_s"
+key_high_pass_on Key        "off"        "off"       "on"
+key_high_pass    Key        "20_Hz"      "100_Hz"    "5.00_kHz"
+key_low_pass_on  Key        "off"        "off"       "on"
+key_low_pass     Key        "200_Hz"     "5.00_kHz"  "20.00_kHz"
+key_listen       Key        "off"        "off"       "on"
+key_external     Key        "off"        "off"       "on"
+make_up          Output     "-24.0_dB"   "0.0_dB"    "24.0_dB"
+mix              Output     "0_%"        "100_%"     "100_%"
+dpf_bypass       Output     "off"        "off"       "on"
+TEXTS
+# Each text reads back as the value it was made from (to the float the
+# parameter holds).
+awk '{ n = split($0, part, " [|] "); for (i = 2; i <= n; i++) { split(part[i], w, " ")
+         if (part[i] ~ /unreadable/) { print $1 ": unreadable text"; continue }
+         v = w[1]; b = w[length(w)]; d = v - b; if (d < 0) d = -d
+         if (d > 1e-6 * (v < 0 ? -v : v) + 1e-9) print $1 ": " v " reads back as " b } }' "$work/texts" > "$work/texts.bad"
+[ -s "$work/texts.bad" ] && fail "CLAP texts that do not read back: $(cat "$work/texts.bad")"
 # The host's bypass: one parameter, flagged, off by default.
 for variant in mono stereo; do
     [ "$(grep -c ' bypass$' "$work/$variant.list")" -eq 1 ] &&

@@ -42,9 +42,10 @@ if command -v lv2info > /dev/null; then
     cmp -s "$work/lv2.params" "$work/vst3.params" ||
         { fail "VST3 parameters differ from the LV2 controls:"; diff "$work/lv2.params" "$work/vst3.params" || true; }
 fi
-for meter in "Input peak" "Envelope peak" "Gain"; do
-    [ "$(grep -c "^param [0-9]* \"$meter\" min -240 max 24 default -240 readonly\$" "$work/list")" -eq 2 ] ||
-        fail "meter $meter"
+# The meters start at their rest: silence for the levels, no gain.
+for meter in "Input peak|-240" "Envelope peak|-240" "Gain|0"; do
+    [ "$(grep -c "^param [0-9]* \"${meter%|*}\" min -240 max 24 default ${meter#*|} readonly\$" "$work/list")" -eq 2 ] ||
+        fail "meter ${meter%|*}"
 done
 [ "$(grep -c '^latency 0 frames$' "$work/list")" -eq 2 ] || fail "latency reported"
 [ "$(grep -c '^tail 0 frames$' "$work/list")" -eq 2 ] || fail "tail reported"

@@ -15,6 +15,7 @@
 // the calls every process() makes that allocate, wait or enter the kernel,
 // and fails when there was one.
 #include "gatecomp/host_kit.h"
+#include "../../tests/clap_param_symbol.h"
 
 #include <clap/entry.h>
 #include <clap/events.h>
@@ -250,7 +251,7 @@ int main(int argc, char** argv) try {
             clap_param_info_t info{};
             double value = 0;
             if (params->get_info(plugin, i, &info) && params->get_value(plugin, info.id, &value))
-                std::printf("%s %g\n", info.module, value);
+                std::printf("%s %g\n", gatecomp::plugintest::clapParamSymbol(info).c_str(), value);
         }
     }
     plugin->deactivate(plugin);

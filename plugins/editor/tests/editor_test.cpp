@@ -55,7 +55,7 @@ TEST(EditorFormat, ValuesReadAsAMusicianReadsThem) {
     };
     const Case cases[] = {
         {"comp_threshold", -18, "-18.0 dB"}, {"comp_ratio", 4, "4.0:1"},      {"comp_ratio", 20, "20:1"},
-        {"comp_release", 120, "120 ms"},     {"comp_attack", 5, "5.00 ms"},   {"detector_attack", 0.5, "500 us"},
+        {"comp_release", 120, "120 ms"},     {"comp_attack", 5, "5.00 ms"},   {"detector_attack", 0.5, "500 \xc2\xb5s"},
         {"gate_close", 2500, "2.50 s"},      {"output_gain", 2, "+12.0 dB"},  {"gate_floor", -70, "-70.0 dB"},
         {"key_high_pass", 120, "120 Hz"},    {"key_low_pass", 5000, "5.00 kHz"}, {"mix", 100, "100 %"},
         {"key_listen", 1, "on"},             {"enabled", 0, "off"},           {"make_up", -3, "-3.0 dB"},
