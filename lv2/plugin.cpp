@@ -86,7 +86,9 @@ void connectPort(LV2_Handle handle, uint32_t port, void* data) {
     }
     port -= lv2::kControlPorts;
     if (port < lv2::kMeterPorts) {
+        // A meter reads its rest until a block has run, as in every format.
         p->meter[port] = static_cast<float*>(data);
+        if (p->meter[port]) *p->meter[port] = static_cast<float>(lv2::kMeters[port].restDb);
         return;
     }
     port -= lv2::kMeterPorts;
@@ -102,6 +104,9 @@ void activate(LV2_Handle handle) {
     auto* p = static_cast<Instance*>(handle);
     p->passControls();
     p->processor.reset();
+    for (std::size_t i = 0; i < p->meter.size(); ++i) {
+        if (p->meter[i]) *p->meter[i] = static_cast<float>(lv2::kMeters[i].restDb);
+    }
 }
 
 void run(LV2_Handle handle, uint32_t frames) {

@@ -8,6 +8,7 @@
 
 #include "bundle_files.h"
 #include "gatecomp/controls.h"
+#include "gatecomp/plugin_identity.h"
 #include "ports.h"
 #include "turtle.h"
 
@@ -88,6 +89,7 @@ void writeControl(PortList& ports, const kit::Control& c) {
 std::string pluginDescription(int minorVersion, int microVersion) {
     std::ostringstream out;
     out << "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
+           "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
            "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
            "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
            "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
@@ -98,8 +100,12 @@ std::string pluginDescription(int minorVersion, int microVersion) {
            "# block after each block and then reset.\n";
     for (const PluginInfo& plugin : kPlugins) {
         out << "\n<" << plugin.uri << ">\n"
-            << "    a lv2:Plugin , lv2:CompressorPlugin ;\n"
+            << "    a lv2:Plugin , lv2:CompressorPlugin , doap:Project ;\n"
             << "    doap:name " << quoted(plugin.name) << " ;\n"
+            << "    doap:license <" << kit::kPluginLicenceUri << "> ;\n"
+            << "    doap:maintainer [ foaf:name " << quoted(kit::kPluginMaker) << " ; foaf:homepage <"
+            << kit::kPluginHomepage << "> ] ;\n"
+            << "    rdfs:comment " << quoted(kit::kPluginDescription) << " ;\n"
             << "    lv2:minorVersion " << minorVersion << " ;\n"
             << "    lv2:microVersion " << microVersion << " ;\n"
             << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
@@ -113,6 +119,7 @@ std::string pluginDescription(int minorVersion, int microVersion) {
         for (const kit::Control& c : kit::pluginControls()) writeControl(ports, c);
         for (const MeterPort& meter : kMeters) {
             ports.open("lv2:OutputPort , lv2:ControlPort", meter.symbol, meter.name);
+            ports.add("lv2:default", decimal(meter.restDb));
             ports.add("lv2:minimum", decimal(kMeterFloorDb));
             ports.add("lv2:maximum", decimal(kMeterCeilingDb));
             ports.add("units:unit", "units:db");

@@ -48,5 +48,17 @@ check urn:gatecomp:lv2:mono in out $controls $meters key
 check urn:gatecomp:lv2:stereo in_l in_r out_l out_r $controls $meters key_l key_r
 check_presets urn:gatecomp:lv2:mono
 check_presets urn:gatecomp:lv2:stereo
-[ $failed -eq 0 ] && echo "ports as declared, presets within their ranges"
+# What hosts show of the maker, and the meters' rest (silence for the
+# levels, no gain), the same in every format.
+for uri in urn:gatecomp:lv2:mono urn:gatecomp:lv2:stereo; do
+    info=$(lv2info "$uri")
+    echo "$info" | grep -q '^[[:space:]]*Author: *gatecomp$' || { echo "FAIL $uri: no maker"; failed=1; }
+    echo "$info" | grep -q '^[[:space:]]*Author Homepage: *https://' || { echo "FAIL $uri: no home page"; failed=1; }
+    rests=$(echo "$info" | awk '/Symbol:/ { s = $2 } /Default:/ { d[s] = $2 }
+                                END { print d["input_peak"], d["envelope_peak"], d["gain"] }')
+    [ "$rests" = "-240.000000 -240.000000 0.000000" ] || { echo "FAIL $uri: meter rests $rests"; failed=1; }
+done
+sordi "$bundle/gatecomp.ttl" 2> /dev/null | grep -q 'usefulinc.com/ns/doap#license> <http://opensource.org/licenses/isc>' ||
+    { echo "FAIL: no licence in gatecomp.ttl"; failed=1; }
+[ $failed -eq 0 ] && echo "ports as declared, presets within their ranges, maker, licence and meter rests shown"
 exit $failed
