@@ -100,7 +100,7 @@ if command -v lv2info > /dev/null; then
         sed 's/Symbol:\( *\)enabled$/Symbol:\1dpf_bypass/' > "$work/lv2info"
     awk '/Symbol:/ { s = $2 } /Minimum:/ { lo = $2 } /Maximum:/ { hi = $2 }
          /Default:/ { d = $2; if (s == "dpf_bypass") d = 1 - d; printf "%s %g %g %g\n", s, lo, hi, d }' \
-        "$work/lv2info" | sort > "$work/lv2.params"
+        "$work/lv2info" | grep -v -E '^(input_peak|envelope_peak|gain) ' | sort > "$work/lv2.params"
     awk '$1 == "param" && $0 !~ / readonly/ {
              for (i = 4; i < NF; i++) { if ($i == "min") lo = $(i + 1); if ($i == "max") hi = $(i + 1); if ($i == "default") d = $(i + 1) }
              printf "%s %g %g %g\n", $3, lo, hi, d }' "$work/mono.list" | sort > "$work/clap.params"
