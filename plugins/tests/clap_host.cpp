@@ -34,6 +34,10 @@
 //                         as a host that sets controls while nothing runs;
 //                         they are then not sent again with the first block
 //     --values            print every parameter's value after the run
+//     --presets           list the presets the preset discovery factory
+//                         offers ("preset LOAD_KEY "NAME" for PLUGIN_ID")
+//     --preset-load KEY   load the preset of that load key through the
+//                         preset-load extension before the run
 //     --automate          as a live host: blocks of 64, 1, 333, 4096, 7 and 128
 //                         frames (at most --block), threshold and ratio moved
 //                         every block, every other parameter to its minimum,
@@ -43,8 +47,10 @@
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/params.h>
+#include <clap/ext/preset-load.h>
 #include <clap/ext/state.h>
 #include <clap/host.h>
+#include <clap/factory/preset-discovery.h>
 #include <clap/plugin-factory.h>
 #include <clap/plugin.h>
 #include <clap/process.h>
@@ -82,8 +88,8 @@ struct ParamSet {
 };
 
 struct Options {
-    std::string plugin, id, in, out, key, loadState, saveState;
-    bool list = false, values = false, automate = false, flush = false, zeroFrames = false, nullInput = false, nullOutput = false,
+    std::string plugin, id, in, out, key, loadState, saveState, presetLoad;
+    bool list = false, values = false, automate = false, flush = false, presets = false, zeroFrames = false, nullInput = false, nullOutput = false,
          mainPortOnly = false;
     double rate = 0, warmupRate = 0;
     int block = 256, maxBlock = 0;
@@ -119,6 +125,8 @@ Options parse(int argc, char** argv) {
         else if (a == "--values") o.values = true;
         else if (a == "--automate") o.automate = true;
         else if (a == "--flush") o.flush = true;
+        else if (a == "--presets") o.presets = true;
+        else if (a == "--preset-load") o.presetLoad = next();
         else if (a == "--zero-frames") o.zeroFrames = true;
         else if (a == "--null-input") o.nullInput = true;
         else if (a == "--null-output") o.nullOutput = true;
@@ -148,8 +156,18 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
-// The host side the plugin may call back into: nothing is offered.
-const void* hostExtension(const clap_host_t*, const char*) { return nullptr; }
+// The host side the plugin may call back into: the preset-load extension,
+// which says on standard error what the plugin reports loaded.
+void presetLoadError(const clap_host_t*, uint32_t, const char*, const char* key, int32_t, const char* message) {
+    std::fprintf(stderr, "host: preset %s failed: %s\n", key ? key : "(none)", message ? message : "");
+}
+void presetLoaded(const clap_host_t*, uint32_t, const char*, const char* key) {
+    std::fprintf(stderr, "host: preset %s loaded\n", key ? key : "(none)");
+}
+const clap_host_preset_load_t kHostPresetLoad = {presetLoadError, presetLoaded};
+const void* hostExtension(const clap_host_t*, const char* id) {
+    return std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0 ? &kHostPresetLoad : nullptr;
+}
 void hostRequest(const clap_host_t*) {}
 
 const clap_host_t kHost = {CLAP_VERSION, nullptr, "gatecomp test host", "gatecomp", "", "1.0",
@@ -283,6 +301,70 @@ public:
             params_->get_value(plugin_, info.id, &v);
             std::printf("value %s %.9g\n", gatecomp::plugintest::clapParamSymbol(info).c_str(), v);
         }
+    }
+
+    // The presets as a host's preset browser indexes them: the locations
+    // the provider declares, then each preset of a location in the plugin.
+    void listPresets() const {
+        const auto* factory = static_cast<const clap_preset_discovery_factory_t*>(
+            entry_->get_factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
+        if (!factory) throw Failure("the plugin offers no preset discovery factory");
+        struct Indexer {
+            std::vector<uint32_t> pluginLocations;
+        } found;
+        clap_preset_discovery_indexer_t indexer{CLAP_VERSION, "gatecomp test host", "gatecomp", "", "1.0", &found,
+            [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_filetype_t*) { return true; },
+            [](const clap_preset_discovery_indexer_t* i, const clap_preset_discovery_location_t* l) {
+                std::printf("preset-location \"%s\" kind %u%s\n", l->name, l->kind,
+                            (l->flags & CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT) ? " factory" : "");
+                static_cast<Indexer*>(i->indexer_data)->pluginLocations.push_back(l->kind);
+                return true;
+            },
+            [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_soundpack_t*) { return true; },
+            [](const clap_preset_discovery_indexer_t*, const char*) -> const void* { return nullptr; }};
+        for (uint32_t p = 0; p < factory->count(factory); ++p) {
+            const clap_preset_discovery_provider_t* provider =
+                factory->create(factory, &indexer, factory->get_descriptor(factory, p)->id);
+            if (!provider || !provider->init(provider)) throw Failure("a preset provider did not start");
+            struct Receiver {
+                std::string name, key;
+            } current;
+            clap_preset_discovery_metadata_receiver_t receiver{&current,
+                [](const clap_preset_discovery_metadata_receiver_t*, int32_t, const char* message) {
+                    std::printf("preset-error %s\n", message);
+                },
+                [](const clap_preset_discovery_metadata_receiver_t* r, const char* name, const char* key) {
+                    auto* c = static_cast<Receiver*>(r->receiver_data);
+                    c->name = name ? name : "";
+                    c->key = key ? key : "";
+                    return true;
+                },
+                [](const clap_preset_discovery_metadata_receiver_t* r, const clap_universal_plugin_id_t* id) {
+                    const auto* c = static_cast<const Receiver*>(r->receiver_data);
+                    std::printf("preset %s \"%s\" for %s:%s\n", c->key.c_str(), c->name.c_str(), id->abi, id->id);
+                },
+                [](const clap_preset_discovery_metadata_receiver_t*, const char*) {},
+                [](const clap_preset_discovery_metadata_receiver_t*, uint32_t) {},
+                [](const clap_preset_discovery_metadata_receiver_t*, const char*) {},
+                [](const clap_preset_discovery_metadata_receiver_t*, const char*) {},
+                [](const clap_preset_discovery_metadata_receiver_t*, clap_timestamp_t, clap_timestamp_t) {},
+                [](const clap_preset_discovery_metadata_receiver_t*, const char*) {},
+                [](const clap_preset_discovery_metadata_receiver_t*, const char*, const char*) {}};
+            for (const uint32_t kind : found.pluginLocations) {
+                if (kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN &&
+                    !provider->get_metadata(provider, kind, nullptr, &receiver))
+                    throw Failure("the preset provider could not list its presets");
+            }
+            provider->destroy(provider);
+        }
+    }
+
+    void loadPreset(const std::string& key) const {
+        const auto* load = static_cast<const clap_plugin_preset_load_t*>(
+            plugin_->get_extension(plugin_, CLAP_EXT_PRESET_LOAD));
+        if (!load) throw Failure("the plugin has no preset-load extension");
+        if (!load->from_location(plugin_, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, key.c_str()))
+            throw Failure("the plugin refused to load preset " + key);
     }
 
     // The block-0 settings through flush(), the plugin inactive.
@@ -497,6 +579,8 @@ int main(int argc, char** argv) {
         Plugin plugin(options);
         if (options.list) plugin.list();
         if (!options.loadState.empty()) plugin.loadState(options.loadState);
+        if (options.presets) plugin.listPresets();
+        if (!options.presetLoad.empty()) plugin.loadPreset(options.presetLoad);
         if (options.flush) plugin.flush();
         if (!options.in.empty()) {
             const Audio input = gatecomp::plugintest::readWav(options.in);

@@ -185,6 +185,27 @@ for variant in mono stereo; do
         cli cli 256 --preset "$preset"
         same clap cli "$variant, preset $preset: not the output of gatecomp process --preset"
     done
+    # The presets a CLAP host's preset browser finds: the defaults, then the
+    # tool's presets by their labels, each for this plugin; loaded by the
+    # host through its load key, a preset sounds as `gatecomp process
+    # --preset`, and the plugin tells the host it was loaded.
+    $host "$plugins/gatecomp-$variant.clap" --presets | tr -d '\r' > "$work/presets.list"
+    grep -q "^preset-location \".*\" kind 1 factory\$" "$work/presets.list" || fail "$variant: no preset location in the plugin"
+    grep -q "^preset 0 \"Defaults\" for clap:urn.gatecomp.$variant\$" "$work/presets.list" ||
+        fail "$variant: the preset browser lists no defaults"
+    key=0
+    for preset in $presets; do
+        key=$((key + 1))
+        grep -q "^preset $key \".*\" for clap:urn.gatecomp.$variant\$" "$work/presets.list" ||
+            fail "$variant: the preset browser lists no preset $key ($preset)"
+        rm -f "$work/clap.wav"
+        $host "$plugins/gatecomp-$variant.clap" --preset-load $key --in "$work/take-$variant.wav" --out "$work/clap.wav" \
+            2> "$work/preset-load.log" || fail "$variant: loading preset $key ($preset) through preset-load"
+        grep -q "^host: preset $key loaded" "$work/preset-load.log" || fail "$variant: preset $key loaded without telling the host"
+        cli cli 256 --preset "$preset"
+        same clap cli "$variant, preset $key ($preset) loaded by the host: not the output of gatecomp process --preset"
+    done
+    [ "$(grep -c '^preset ' "$work/presets.list")" -eq $((key + 1)) ] || fail "$variant: the preset browser's list: $(cat "$work/presets.list")"
 
     # The side-chain port, keyed from a file shorter than the take (as wide as
     # the plugin, and for the pair also a one-channel key, which keys both
