@@ -6,7 +6,8 @@
 --   GATECOMP_ARDOUR_SETS ("INDEX=VALUE ..." by parameter index),
 --   GATECOMP_ARDOUR_NAME (the name of the bounced region),
 --   GATECOMP_ARDOUR_SAVE_ONLY (set: save the session at once, with the plugin
---   never activated, and bounce nothing; ardour_reopen.lua goes on from there).
+--   never activated, and bounce nothing; ardour_reopen.lua goes on from there),
+--   GATECOMP_ARDOUR_SAVE_AFTER (set: save the session after the bounce).
 local function say(...) io.stderr:write(table.concat({...}, " ") .. "\n") end
 local frames = tonumber(os.getenv("GATECOMP_ARDOUR_FRAMES"))
 AudioEngine:set_backend("None (Dummy)", "", "")
@@ -31,4 +32,5 @@ plugin:activate()
 local region = track:bounce_range(0, frames, ARDOUR.InterThreadInfo(), plugin, true, os.getenv("GATECOMP_ARDOUR_NAME"), false)
 assert(region and not region:isnil(), "the bounce failed")
 say("BOUNCED " .. region:source(0):to_filesource():path())
+if os.getenv("GATECOMP_ARDOUR_SAVE_AFTER") then s:save_state("", false, false, false, false, false) end
 close_session()

@@ -167,6 +167,34 @@ for kind in LV2 VST3; do
         fail "$kind set, saved at once and reopened: the bounce is not the output of gatecomp process $cli"
     fi
 done
+# Sessions saved by release 1.1.0 (fixtures/, made by fixtures/make_sessions.sh
+# with that release's plugins): this build's plugin, reopening the session,
+# bounces the take exactly as 1.1.0 did. The plugin's element of the saved
+# session goes into a session of the test's own, at the top of the track.
+for fixture in "$here"/fixtures/session-*.xml; do
+    [ -f "$fixture" ] || continue
+    name=$(basename "$fixture" .xml)
+    expected="$here/fixtures/bounce-${name#session-}.wav"
+    case_number=$((case_number + 1))
+    rm -rf "$work/session.saved" && cp -a "$work/session" "$work/session.saved"
+    # Before the track's fader; the session's id counter past every id the element uses.
+    awk -v fixture="$fixture" '
+        /<Route / { in_take = ($0 ~ / name="take"/) }
+        in_take && /<Processor / && / type="amp"/ && !done { while ((getline line < fixture) > 0) print line; done = 1 }
+        { if (!counted && sub(/id-counter="[0-9]*"/, "id-counter=\"1000000\"")) counted = 1; print }
+        END { if (!done) exit 1 }' "$work/session.saved/session.ardour" > "$work/session/session.ardour" ||
+        { fail "$name: no track to put the plugin on"; continue; }
+    export GATECOMP_ARDOUR_NAME="bounce$case_number" GATECOMP_ARDOUR_COUNT=$count
+    log="$work/old$case_number.log"
+    if ! ardour "$here/ardour_reopen.lua" "$log"; then
+        cat "$log"
+        fail "$name: Ardour failed to reopen the session"
+    elif ! "$tool" same "$(sed -n 's/^BOUNCED //p' "$log")" "$expected"; then
+        fail "$name: reopened by this build, the session does not sound as it did in the release that saved it"
+    fi
+    rm -rf "$work/session" && mv "$work/session.saved" "$work/session"
+done
 [ $failed -eq 0 ] || exit 1
 echo "Ardour 7: bounces through the LV2 and the VST3 plugin are bit-identical to gatecomp process," \
-     "also after the settings were saved before the plugin ran and the session reopened"
+     "also after the settings were saved before the plugin ran and the session reopened, and sessions" \
+     "saved by 1.1.0 sound as they did"
