@@ -63,10 +63,43 @@ struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A VST3 string (UTF-16, characters of the basic plane) as UTF-8.
 std::string narrow(const int16_t* text) {
     std::string out;
-    for (int i = 0; i < 128 && text[i]; ++i) out += text[i] < 128 ? static_cast<char>(text[i]) : '?';
+    for (int i = 0; i < 128 && text[i]; ++i) {
+        const auto c = static_cast<uint16_t>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xc0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            out += static_cast<char>(0xe0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
     return out;
+}
+
+// UTF-8 text (of the basic plane) as a VST3 string.
+void widen(const std::string& text, int16_t* out, std::size_t size) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size() && n + 1 < size;) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        uint16_t c = b;
+        if (b >= 0xe0 && i + 2 < text.size()) {
+            c = static_cast<uint16_t>(((b & 0x0f) << 12) | ((text[i + 1] & 0x3f) << 6) | (text[i + 2] & 0x3f));
+            i += 3;
+        } else if (b >= 0xc0 && i + 1 < text.size()) {
+            c = static_cast<uint16_t>(((b & 0x1f) << 6) | (text[i + 1] & 0x3f));
+            i += 2;
+        } else {
+            ++i;
+        }
+        out[n++] = static_cast<int16_t>(c);
+    }
+    out[n] = 0;
 }
 
 // The binary inside a bundle: Contents/<arch>-<os>/<name>.<suffix>.
@@ -167,6 +200,24 @@ public:
                         params_.back().readOnly ? " readonly" : "",
                         (info.flags & V3_PARAM_PROGRAM_CHANGE) ? " program" : "",
                         (info.flags & V3_PARAM_IS_BYPASS) ? " bypass" : "");
+            // Its text at the default and halfway along a host's slider, and
+            // the default's text read back: "text "TITLE" default PLAIN "TEXT"
+            // back PLAIN middle PLAIN "TEXT"".
+            auto text = [&](double n) {
+                int16_t out[128] = {};
+                if (v3_cpp_obj(controller_)->get_parameter_string_for_value(controller_, info.param_id, n, out) != V3_OK)
+                    return std::string("(none)");
+                return narrow(out);
+            };
+            const std::string shown = text(info.default_normalised_value);
+            int16_t typed[128];
+            widen(shown, typed, 128);
+            double back = -1.0;
+            const bool read =
+                v3_cpp_obj(controller_)->get_parameter_value_for_string(controller_, info.param_id, typed, &back) == V3_OK;
+            std::printf("text \"%s\" default %.9g \"%s\" back %.9g middle %.9g \"%s\"\n", params_.back().title.c_str(),
+                        params_.back().def, shown.c_str(), read ? plain(back) : std::nan(""), plain(0.5),
+                        text(0.5).c_str());
         }
         for (int32_t dir : {V3_INPUT, V3_OUTPUT}) {
             for (int32_t b = 0; b < v3_cpp_obj(component_)->get_bus_count(component_, V3_AUDIO, dir); ++b) {

@@ -47,6 +47,33 @@ for meter in "Input peak|-240" "Envelope peak|-240" "Gain|0"; do
     [ "$(grep -c "^param [0-9]* \"${meter%|*}\" min -240 max 24 default ${meter#*|} readonly\$" "$work/list")" -eq 2 ] ||
         fail "meter ${meter%|*}"
 done
+# What a VST3 host shows: each value with the editor's text and unit (read
+# back as the same value), defaults that read back as written, and the
+# logarithmic controls halfway along a host's slider at the geometric middle
+# of their range. Written out by hand from the controls as documented.
+while IFS='|' read -r title default_text middle middle_text; do
+    [ -n "$title" ] || continue
+    line=$(grep -F "text \"$title\" " "$work/list" | head -n 1)
+    echo "$line" | awk -v dt="$default_text" -v m="$middle" -v mt="$middle_text" -F'"' '
+        { if ($4 != dt || $6 != mt) bad = 1
+          n = split($0, w, " "); for (i = 1; i <= n; i++) { if (w[i] == "default") def = w[i + 1]; if (w[i] == "back") back = w[i + 1]; if (w[i] == "middle") mid = w[i + 1] }
+          e = def - back; if (e < 0) e = -e; if (e > 1e-6 * (def < 0 ? -def : def) + 1e-9) bad = 1
+          d = mid - m; if (d < 0) d = -d; if (d > 1e-6 * (m < 0 ? -m : m) + 1e-9) bad = 1 }
+        END { exit bad }' || fail "VST3 text of $title: $line, not default \"$default_text\", middle $middle \"$middle_text\""
+done <<TEXTS
+Compressor threshold|-18.0 dB|-60|-60.0 dB
+Compressor ratio|4.0:1|10|10:1
+Compressor attack|5.00 ms|0.316227762|316 µs
+Detector attack|500 µs|0.316227762|316 µs
+Gate close time|60.0 ms|0.316227762|316 µs
+Output gain (6 dB steps)|+0.0 dB|15|+90.3 dB
+Gate hold|off|0.141421354|141 µs
+Key high-pass|100 Hz|316.227766|316 Hz
+Key low-pass|5.00 kHz|2000|2.00 kHz
+Mix|100 %|50|50 %
+Bypass|off|0|off
+TEXTS
+grep '^param ' "$work/list" | grep -E 'default -?[0-9]+\.[0-9]{5,}' && fail "defaults that do not read back as written"
 [ "$(grep -c '^latency 0 frames$' "$work/list")" -eq 2 ] || fail "latency reported"
 [ "$(grep -c '^tail 0 frames$' "$work/list")" -eq 2 ] || fail "tail reported"
 grep -q '^audio-in 0 .* channels 2 main$' "$work/list" || fail "stereo input"
