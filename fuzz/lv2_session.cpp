@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "../lv2/ports.h"
+#include "../plugins/lv2/ports.h"
 #include "alloc_watch.h"
 #include "fuzz_check.h"
 #include "gatecomp/controls.h"

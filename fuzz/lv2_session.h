@@ -1,5 +1,5 @@
 // A host script played against the LV2 plugins' entry points (the
-// LV2_Descriptor of lv2/plugin.cpp, compiled into the fuzzer), as an LV2
+// LV2_Descriptor of plugins/lv2/plugin.cpp, compiled into the fuzzer), as an LV2
 // host drives them: every port connected to memory of its own (the side-chain
 // key only when the script connects it: those ports are connectionOptional),
 // control ports written between blocks, the meters read after them. The

@@ -2,7 +2,7 @@
 // table and as `gatecomp presets` lists it. The gate times are those of
 // release 1.0 converted (kit_gate_times_test.cpp checks the conversion); the
 // LV2 presets are checked against `gatecomp process --preset` by
-// lv2/tests/apply.sh.
+// plugins/lv2/tests/apply.sh.
 #include <gtest/gtest.h>
 
 #include <map>

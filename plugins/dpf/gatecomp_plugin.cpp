@@ -33,7 +33,7 @@
 #include <string>
 
 #include "DistrhoPlugin.hpp"
-#include "../../lv2/ports.h"
+#include "../lv2/ports.h"
 #include "bypass_parameter.h"
 #include "gatecomp/control_text.h"
 #include "gatecomp/plugin_identity.h"

@@ -72,7 +72,7 @@ custom_cli="--threshold -22.5 --ratio 7.1875 --knee 3 --release 625 --detector-r
             --gate-threshold -35 --gate-floor -87.5 --gate-close 312.5 --output-gain 6"
 custom_vst3_sets="0=-22.5 1=1 2=3 7=-35 8=-87.5 11=1"
 custom_vst3_cli="--threshold -22.5 --ratio 1 --knee 3 --gate-threshold -35 --gate-floor -87.5 --output-gain 6"
-. "$here/../../lv2/tests/preset_values.sh"
+. "$here/../lv2/tests/preset_values.sh"
 preset=tight-gate
 # Ardour numbers a plugin's parameters by its control ports in port order
 # (the meters among them), as lv2info lists them.

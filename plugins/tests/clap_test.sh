@@ -20,7 +20,7 @@ gatecomp=$4
 lv2_bundle=$(realpath "$5")
 work=$6
 mkdir -p "$work"
-. "$(dirname "$0")/../../lv2/tests/preset_values.sh"
+. "$(dirname "$0")/../lv2/tests/preset_values.sh"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 

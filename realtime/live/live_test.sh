@@ -127,8 +127,8 @@ custom_jalv="-c comp_threshold=-24 -c comp_ratio=6 -c comp_knee=3 -c comp_attack
 custom_cli="--threshold -24 --ratio 6 --knee 3 --attack 2 --release 150 --detector-attack 1 --detector-release 80
             --gate-threshold -45 --gate-floor -80 --gate-open 0.5 --gate-close 40 --output-gain 6"
 preset=tight-gate
-# shellcheck source-path=SCRIPTDIR source=../../lv2/tests/preset_values.sh
-. "$(dirname "$0")/../../lv2/tests/preset_values.sh"
+# shellcheck source-path=SCRIPTDIR source=../../plugins/lv2/tests/preset_values.sh
+. "$(dirname "$0")/../../plugins/lv2/tests/preset_values.sh"
 
 start_server 64
 for channels in 1 2; do

@@ -6,7 +6,7 @@
 // for the editor). The host calls idle() on its own thread: it takes the
 // window's events, moves the history and repaints.
 // The editor first: X11's headers define None, a name the control table uses.
-#include "../../plugins/editor/editor.h"
+#include "../../editor/editor.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

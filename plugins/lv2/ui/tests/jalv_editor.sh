@@ -13,7 +13,7 @@ probe=$(realpath "$2")
 design=$("$probe" size)  # the editor at scale 1, "W H"
 design_w=${design% *} design_h=${design#* }
 work=$3
-here=$(cd "$(dirname "$0")/../../../plugins/editor/tests" && pwd)
+here=$(cd "$(dirname "$0")/../../../editor/tests" && pwd)
 mkdir -p "$work"
 work=$(realpath "$work")
 
