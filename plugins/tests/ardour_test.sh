@@ -25,9 +25,15 @@ export GATECOMP_ARDOUR_SESSION="$work/session" GATECOMP_ARDOUR_FRAMES=24000
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-# Runs ardour7-lua on a script, ending it by its process id if it hangs.
-ardour() {  # SCRIPT LOG
-    ardour7-lua "$1" > "$2" 2>&1 &
+# Runs ardour7-lua on a script, ending it by its process id if it hangs;
+# MODE (optional): the script's mode, GATECOMP_ARDOUR_SAVE_ONLY or
+# GATECOMP_ARDOUR_REOPEN, set for this run alone.
+ardour() {  # SCRIPT LOG [MODE]
+    if [ -n "$3" ]; then
+        env "$3=1" ardour7-lua "$1" > "$2" 2>&1 &
+    else
+        ardour7-lua "$1" > "$2" 2>&1 &
+    fi
     pid=$!
     waited=0
     while kill -0 $pid 2> /dev/null && [ $waited -lt 240 ]; do
@@ -139,8 +145,8 @@ for kind in LV2 VST3; do
     export GATECOMP_ARDOUR_NAME="bounce$case_number" GATECOMP_ARDOUR_COUNT=$count
     rm -rf "$work/session.saved" && cp -a "$work/session" "$work/session.saved"
     log="$work/reopen$case_number.log"
-    if ! GATECOMP_ARDOUR_SAVE_ONLY=1 ardour "$here/ardour_bounce.lua" "$log.save" ||
-       ! ardour "$here/ardour_reopen.lua" "$log"; then
+    if ! ardour "$here/ardour_bounce.lua" "$log.save" GATECOMP_ARDOUR_SAVE_ONLY ||
+       ! ardour "$here/ardour_bounce.lua" "$log" GATECOMP_ARDOUR_REOPEN; then
         cat "$log.save" "$log" 2> /dev/null
         fail "$kind set, saved at once and reopened: Ardour failed"
         rm -rf "$work/session" && mv "$work/session.saved" "$work/session"
@@ -186,7 +192,7 @@ for fixture in "$here"/fixtures/session-*.xml; do
         { fail "$name: no track to put the plugin on"; continue; }
     export GATECOMP_ARDOUR_NAME="bounce$case_number" GATECOMP_ARDOUR_COUNT=$count
     log="$work/old$case_number.log"
-    if ! ardour "$here/ardour_reopen.lua" "$log"; then
+    if ! ardour "$here/ardour_bounce.lua" "$log" GATECOMP_ARDOUR_REOPEN; then
         cat "$log"
         fail "$name: Ardour failed to reopen the session"
     elif ! "$tool" same "$(sed -n 's/^BOUNCED //p' "$log")" "$expected"; then
