@@ -71,11 +71,6 @@ std::size_t controlOf(uint32_t parameter) {
 using gatecomp::plugins::invertToggle;
 using gatecomp::plugins::kEnabledControl;
 
-// How a meter's level reads: a level in dB (the row itself sets nothing).
-const kit::Control kMeterControl{kit::SettingsField::None, {}, nullptr, "Meter", "dB",
-                                 kit::kMeterFloorDb, kit::kMeterCeilingDb, 0.0, kit::Scale::Linear,
-                                 kit::ValueKind::Real, kit::ControlGroup::None, "a meter's level"};
-
 // Program 0: every control at its default.
 const kit::Preset kDefaults{"defaults", "Defaults", "every control at its default", kit::RichSettings{}};
 
@@ -197,14 +192,15 @@ protected:
     }
 
     // A control's value reads as in the editor; the bypass parameter is a
-    // toggle of its own (on = bypassed), which reads and parses as one.
+    // toggle of its own (on = bypassed), which reads and parses as one; a
+    // meter reads as a level in dB.
     bool getParameterTextForValue(uint32_t index, double value, char* text, uint32_t size) const override {
         if (size == 0) return false;
-        std::string shown;
         const std::size_t control = controlOf(index);
-        if (control < kit::kAllPluginControlCount) shown = kit::formatValue(kit::allPluginControls()[control], value);
-        else shown = kit::formatValue(kMeterControl, value);
-        std::snprintf(text, size, "%s", shown.c_str());
+        if (control < kit::kAllPluginControlCount)
+            std::snprintf(text, size, "%s", kit::formatValue(kit::allPluginControls()[control], value).c_str());
+        else
+            std::snprintf(text, size, "%.1f dB", value);
         return true;
     }
 
