@@ -57,6 +57,8 @@ void Editor::applyPreset(int index) {
     std::array<double, kControlCount> values{};
     presetValues(static_cast<std::size_t>(index), values);
     for (std::size_t i = 0; i < kControlCount; ++i) userSet(i, values[i]);
+    // The values now equal the chosen preset: it is the one named, even
+    // where another preset has the same values.
     model_.setPreset(index);
 }
 
@@ -85,7 +87,6 @@ bool Editor::press(double x, double y, bool shift, double seconds) {
         if (!layout_.slider(i).contains(dx, dy)) continue;
         if (isSwitch(model_.control(i))) {
             userSet(i, nextSwitchValue(model_.control(i), model_.value(i)));
-            model_.setPreset(-1);
             return true;
         }
         if (lastClicked_ == i && seconds - lastClickSeconds_ < kDoubleClickSeconds) {
@@ -122,7 +123,6 @@ bool Editor::motion(double x, double y, bool shift) {
     if (model_.setValue(dragging_, valueAt(model_.control(dragging_), position))) {
         lastClicked_ = kControlCount;  // a click that dragged is no half of a double-click
         listener_.changeControl(dragging_, model_.value(dragging_));
-        model_.setPreset(-1);
         return true;
     }
     return false;
@@ -138,10 +138,7 @@ bool Editor::release(double, double) {
 void Editor::commitTyping() {
     const std::size_t index = editing_;
     editing_ = kControlCount;
-    if (const auto v = parseValue(model_.control(index), typed_)) {
-        userSet(index, *v);
-        model_.setPreset(-1);
-    }
+    if (const auto v = parseValue(model_.control(index), typed_)) userSet(index, *v);
     typed_.clear();
 }
 

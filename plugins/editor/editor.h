@@ -79,6 +79,7 @@ private:
     void paintHeader(Painter& p) const;
     void paintPlot(Painter& p) const;
     void paintMeters(Painter& p) const;
+    void paintMeterScale(Painter& p) const;
     void paintHistory(Painter& p) const;
     void paintControls(Painter& p) const;
     void commitTyping();

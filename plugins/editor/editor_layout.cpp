@@ -14,6 +14,14 @@ constexpr double kGroupGap = 6.0;
 constexpr double kColumnGap = 14.0;
 constexpr int kColumns = 2;
 
+// The meters: the labels above the bars, the readings and the gate's state
+// below them, the scale's column wide enough for "-96" at the label size.
+constexpr double kMeterTop = 14.0;
+constexpr double kMeterBelow = 46.0;
+constexpr double kMeterScaleWidth = 21.0;
+constexpr double kMeterBarWidth = 18.0;
+constexpr double kMeterBarGap = 9.0;
+
 // Where a row lies: its column, and its top from the top of the controls.
 struct Slot {
     int column;
@@ -64,6 +72,21 @@ double Layout::plotY(double outputDb) const noexcept {
 
 double Layout::plotInputDb(double x) const noexcept {
     return kPlotMinDb + (x - plot.x) / plot.w * (kPlotMaxDb - kPlotMinDb);
+}
+
+Rect Layout::meterScale() const noexcept {
+    return Rect{meters.x, meters.y + kMeterTop, kMeterScaleWidth, meters.h - kMeterTop - kMeterBelow};
+}
+
+Rect Layout::meterBar(std::size_t bar) const noexcept {
+    const Rect scale = meterScale();
+    return Rect{scale.x + scale.w + static_cast<double>(bar) * (kMeterBarWidth + kMeterBarGap), scale.y, kMeterBarWidth,
+                scale.h};
+}
+
+double Layout::meterY(double db) const noexcept {
+    const Rect scale = meterScale();
+    return scale.y + scale.h - (std::clamp(db, kPlotMinDb, kPlotMaxDb) - kPlotMinDb) / (kPlotMaxDb - kPlotMinDb) * scale.h;
 }
 
 Rect Layout::row(std::size_t index) const noexcept {

@@ -31,7 +31,7 @@ struct Layout {
     Rect bypass{652, 4, 84, 22};   // the bypass switch (the enabled control, inverted)
     Rect preset{750, 4, 280, 22};  // "<  preset name  >"
     Rect plot{34, 40, 260, 260};   // the transfer curve's square
-    Rect meters{312, 40, 110, 260};
+    Rect meters{302, 40, 120, 260};  // a dB scale, the bars, the gate's state
     Rect history{34, 326, 388, 118};
     // The controls, in two columns: a group that does not fit under the
     // ones before it starts the next column.
@@ -41,6 +41,16 @@ struct Layout {
     double plotX(double inputDb) const noexcept;
     double plotY(double outputDb) const noexcept;
     double plotInputDb(double x) const noexcept;
+
+    // The meters' bars side by side (input, gain reduction, gate, output),
+    // each from kPlotMinDb at the bottom to kPlotMaxDb at the top, and the
+    // height of a level on them.
+    static constexpr std::size_t kMeterBars = 4;
+    Rect meterBar(std::size_t bar) const noexcept;
+    double meterY(double db) const noexcept;
+    // The column left of the bars that holds their dB scale: the labels,
+    // then the ticks, which end at the first bar.
+    Rect meterScale() const noexcept;
 
     // One control row: the label, the slider (a switch for toggles and
     // enumerations) and the value box.

@@ -2,11 +2,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "control_format.h"
 #include "kit_link.h"
 
 namespace gatecomp::editor {
+
+namespace {
+
+// A preset's control values as a host carries them: limited to each
+// control's range, at float precision.
+using PresetValues = std::array<float, kControlCount>;
+
+float asHostCarriesIt(const kit::Control& control, double value) noexcept {
+    return static_cast<float>(limit(control, value));
+}
+
+// Every preset's values, worked out once: naming the preset of the values
+// then costs a few float comparisons per preset.
+const std::vector<PresetValues>& presetTable() {
+    static const std::vector<PresetValues> table = [] {
+        std::vector<PresetValues> presets(presetCount());
+        std::array<double, kControlCount> values{};
+        for (std::size_t p = 0; p < presets.size(); ++p) {
+            presetValues(p, values);
+            for (std::size_t i = 0; i < kControlCount; ++i) {
+                presets[p][i] = asHostCarriesIt(kit::allPluginControls()[i], values[i]);
+            }
+        }
+        return presets;
+    }();
+    return table;
+}
+
+}  // namespace
 
 const char* gateStateName(GateState state) noexcept {
     switch (state) {
@@ -20,6 +50,7 @@ const char* gateStateName(GateState state) noexcept {
 
 EditorModel::EditorModel() {
     for (std::size_t i = 0; i < kControlCount; ++i) values_[i] = control(i).defaultValue;
+    namePresetOfValues();
 }
 
 double EditorModel::outputGainDb() const noexcept {
@@ -32,7 +63,36 @@ bool EditorModel::setValue(std::size_t index, double value) noexcept {
     const double v = limit(control(index), value);
     if (v == values_[index]) return false;
     values_[index] = v;
+    namePresetOfValues();
     return true;
+}
+
+void EditorModel::setPreset(int index) noexcept {
+    if (index >= 0 && static_cast<std::size_t>(index) < presetTable().size()) {
+        preset_ = index;
+        return;
+    }
+    preset_ = -1;
+    namePresetOfValues();
+}
+
+bool EditorModel::valuesEqualPreset(std::size_t preset) const noexcept {
+    const PresetValues& p = presetTable()[preset];
+    for (std::size_t i = 0; i < kControlCount; ++i) {
+        if (asHostCarriesIt(control(i), values_[i]) != p[i]) return false;
+    }
+    return true;
+}
+
+void EditorModel::namePresetOfValues() noexcept {
+    if (preset_ >= 0 && valuesEqualPreset(static_cast<std::size_t>(preset_))) return;
+    preset_ = -1;
+    for (std::size_t p = 0; p < presetTable().size(); ++p) {
+        if (valuesEqualPreset(p)) {
+            preset_ = static_cast<int>(p);
+            return;
+        }
+    }
 }
 
 void EditorModel::setMeters(float inputDb, float envelopeDb, float gainDb) noexcept {

@@ -56,6 +56,8 @@ public:
     double value(std::size_t index) const noexcept { return values_[index]; }
     const std::array<double, kControlCount>& values() const noexcept { return values_; }
     // A value limited to the control's range; false when it did not change.
+    // The host's values and the editor's own edits both come here, and a
+    // change names the preset the values now equal (see preset()).
     bool setValue(std::size_t index, double value) noexcept;
 
     // The gain after the gate and the compressor: the output gain's steps
@@ -74,10 +76,22 @@ public:
     bool tick(double seconds) noexcept;
     const MeterHistory& history() const noexcept { return history_; }
 
-    int preset() const noexcept { return preset_; }  // -1: none chosen
-    void setPreset(int index) noexcept { preset_ = index; }
+    // The preset the preset bar names, -1 for none. Whoever sets the values
+    // (a host loading a preset or a program, the editor's stepper), every
+    // change names a preset whose values all equal the current ones: the
+    // named one while they still equal it, otherwise the first they equal.
+    // Values compare as the host carries them: limited to their controls'
+    // ranges, at float precision.
+    int preset() const noexcept { return preset_; }
+    // Names a preset as chosen (a host's program, the editor's stepper),
+    // ahead of the values a host sends after it; an index that is no preset
+    // names the preset the values equal, if any.
+    void setPreset(int index) noexcept;
 
 private:
+    bool valuesEqualPreset(std::size_t preset) const noexcept;
+    void namePresetOfValues() noexcept;
+
     std::array<double, kControlCount> values_{};
     MeterFrame latest_{};
     GateState gateState_ = GateState::Closed;

@@ -34,19 +34,23 @@ std::string dbText(double db) {
     return b;
 }
 
-// A vertical meter from kPlotMinDb (bottom) to 0 dB (top), or, for a gain,
-// filled from the top down to the gain.
-void meterBar(Painter& p, const Rect& r, double db, const Colour& c, bool fromTop) {
-    fillRect(p, r, kBackground);
-    const double f = std::clamp((db - kPlotMinDb) / (kPlotMaxDb - kPlotMinDb), 0.0, 1.0);
+// A vertical meter's fill, kPlotMinDb at the bottom and 0 dB at the top:
+// up from the bottom to `levelY` (the height of the level on the bar), or,
+// for a gain, down from the top to it.
+void meterFill(Painter& p, const Rect& r, double levelY, const Colour& c, bool fromTop) {
     colour(p, c);
     if (fromTop) {
-        p.rect(r.x, r.y, r.w, r.h * (1.0 - f));
+        p.rect(r.x, r.y, r.w, levelY - r.y);
     } else {
-        p.rect(r.x, r.y + r.h * (1.0 - f), r.w, r.h * f);
+        p.rect(r.x, levelY, r.w, r.y + r.h - levelY);
     }
     p.fill();
 }
+
+// The meters' scale: a level every 12 dB from 0 dB down to kPlotMinDb, as
+// the plot's grid has them.
+constexpr double kMeterScaleStepDb = 12.0;
+constexpr double kMeterTickLength = 4.0;
 
 // A switch: its label on a plain box (`off` its colour), or lit when on.
 void switchBox(Painter& p, const Rect& r, const std::string& label, bool on, double size, const Colour& off) {
@@ -190,30 +194,56 @@ void Editor::paintPlot(Painter& p) const {
 void Editor::paintMeters(Painter& p) const {
     const Rect& r = layout_.meters;
     const MeterFrame& m = model_.meters();
-    const double barW = 18, gap = 9, top = r.y + 14, h = r.h - 60;
     struct Bar {
         const char* label;
         double db;
         Colour c;
         bool fromTop;
     };
-    const Bar bars[] = {{"IN", m.inputDb, kInput, false},
-                        {"GR", -(m.gainDb - m.gateDb), kReduction, true},
-                        {"GATE", m.gateDb, kGateMark, false},
-                        {"OUT", m.outputDb, kOutput, false}};
-    double x = r.x;
-    for (const Bar& b : bars) {
-        const Rect bar{x, top, barW, h};
+    const Bar bars[Layout::kMeterBars] = {{"IN", m.inputDb, kInput, false},
+                                          {"GR", -(m.gainDb - m.gateDb), kReduction, true},
+                                          {"GATE", m.gateDb, kGateMark, false},
+                                          {"OUT", m.outputDb, kOutput, false}};
+    for (std::size_t i = 0; i < Layout::kMeterBars; ++i) fillRect(p, layout_.meterBar(i), kBackground);
+    paintMeterScale(p);
+    for (std::size_t i = 0; i < Layout::kMeterBars; ++i) {
+        const Bar& b = bars[i];
+        const Rect bar = layout_.meterBar(i);
         // The gain reduction meter: 0 dB at the top, growing down.
-        const double shown = b.fromTop ? kPlotMaxDb - std::clamp(b.db, 0.0, 96.0) : b.db;
-        meterBar(p, bar, shown, b.c, b.fromTop);
-        text(p, x + barW / 2, r.y + 9, b.label, 8, kDimText, Align::Centre, true);
-        text(p, x + barW / 2, top + h + 11, dbText(b.fromTop ? -b.db : b.db), 8, kText, Align::Centre);
-        x += barW + gap;
+        const double shown = b.fromTop ? kPlotMaxDb - std::clamp(b.db, 0.0, kPlotMaxDb - kPlotMinDb) : b.db;
+        meterFill(p, bar, layout_.meterY(shown), b.c, b.fromTop);
+        text(p, bar.x + bar.w / 2, r.y + 9, b.label, 8, kDimText, Align::Centre, true);
+        text(p, bar.x + bar.w / 2, bar.y + bar.h + 11, dbText(b.fromTop ? -b.db : b.db), 8, kText, Align::Centre);
     }
+    // The gate's state and its own gain (what the GATE bar shows), not the
+    // gain of the gate and the compressor together.
     text(p, r.x, r.y + r.h - 20, "gate:", 10, kDimText);
     text(p, r.x + 32, r.y + r.h - 20, gateStateName(model_.gateState()), 10, kText, Align::Left, true);
-    text(p, r.x, r.y + r.h - 6, "gain " + dbText(m.gainDb) + " dB", 10, kDimText);
+    text(p, r.x, r.y + r.h - 6, "gate gain " + dbText(m.gateDb) + " dB", 10, kDimText);
+}
+
+// The dB scale of the meters: labels and ticks in the column left of the
+// bars, and the same levels as faint lines across the bars (under their
+// fill), so that a level reads off on every bar. The gain reduction bar
+// reads on the same scale: its fill reaches -24 at 24 dB of reduction.
+void Editor::paintMeterScale(Painter& p) const {
+    const Rect s = layout_.meterScale();
+    p.setLineWidth(1.0);
+    for (double db = kPlotMaxDb; db >= kPlotMinDb; db -= kMeterScaleStepDb) {
+        const double y = layout_.meterY(db);
+        colour(p, kGrid);
+        for (std::size_t i = 0; i < Layout::kMeterBars; ++i) {
+            const Rect bar = layout_.meterBar(i);
+            p.moveTo(bar.x, y);
+            p.lineTo(bar.x + bar.w, y);
+        }
+        p.stroke();
+        colour(p, kDimText);
+        p.moveTo(s.x + s.w - kMeterTickLength, y);
+        p.lineTo(s.x + s.w, y);
+        p.stroke();
+        text(p, s.x + s.w - kMeterTickLength - 2, y + 3, std::to_string(static_cast<int>(db)), 8, kDimText, Align::Right);
+    }
 }
 
 void Editor::paintHistory(Painter& p) const {

@@ -1,10 +1,15 @@
 // The editor without a display: values as a musician reads and types them,
-// slider positions, the pointer and keyboard handling, the gate state, and
-// a paint into an image that must show the transfer curve.
+// slider positions, the pointer and keyboard handling, the gate state, the
+// preset the values name, and paints that must show the transfer curve, the
+// meters' scale and the gate's own gain.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "../control_format.h"
 #include "../editor.h"
 #include "../editor_colours.h"
+#include "../kit_link.h"
 
 namespace ed = gatecomp::editor;
 namespace kit = gatecomp::kit;
@@ -37,6 +43,110 @@ struct Recorder final : ed::EditorListener {
     void beginEdit(std::size_t) override { ++open; }
     void changeControl(std::size_t index, double value) override { changes.push_back({index, value}); }
     void endEdit(std::size_t) override { --open; }
+};
+
+// The texts a paint draws and where (window pixels, through the editor's
+// translation and scale); the other drawing is dropped.
+class TextRecorder final : public ed::Painter {
+public:
+    struct Text {
+        double x, y;
+        std::string s;
+    };
+    std::vector<Text> texts;
+
+    // The first text drawn at a point within a rectangle of design units,
+    // and the first that starts so.
+    std::optional<Text> textIn(const ed::Editor& e, const ed::Rect& r) const {
+        for (const Text& t : texts) {
+            double dx = 0, dy = 0;
+            e.toDesign(t.x, t.y, dx, dy);
+            if (r.contains(dx, dy)) return t;
+        }
+        return std::nullopt;
+    }
+    std::optional<Text> textStartingWith(const std::string& prefix) const {
+        for (const Text& t : texts) {
+            if (t.s.starts_with(prefix)) return t;
+        }
+        return std::nullopt;
+    }
+
+    void save() override { saved_.push_back(now_); }
+    void restore() override {
+        if (!saved_.empty()) {
+            now_ = saved_.back();
+            saved_.pop_back();
+        }
+    }
+    void translate(double x, double y) override {
+        now_.x += x * now_.k;
+        now_.y += y * now_.k;
+    }
+    void scale(double factor) override { now_.k *= factor; }
+    void clipRect(double, double, double, double) override {}
+    void setColour(const ed::Colour&, double) override {}
+    void setLineWidth(double) override {}
+    void setDash(double, double) override {}
+    void solidLines() override {}
+    void roundJoins() override {}
+    void paintAll() override {}
+    void moveTo(double, double) override {}
+    void lineTo(double, double) override {}
+    void rect(double, double, double, double) override {}
+    void circle(double, double, double) override {}
+    void fill() override {}
+    void stroke() override {}
+    void text(double x, double y, const std::string& s, double, ed::Align, bool) override {
+        texts.push_back({now_.x + x * now_.k, now_.y + y * now_.k, s});
+    }
+
+private:
+    struct Transform {
+        double x = 0, y = 0, k = 1;
+    };
+    Transform now_;
+    std::vector<Transform> saved_;
+};
+
+TextRecorder textsOf(const ed::Editor& e) {
+    TextRecorder r;
+    e.paint(r);
+    return r;
+}
+
+// The editor painted into an RGB image of its window's size.
+class Image {
+public:
+    explicit Image(const ed::Editor& e)
+        : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(e.width()), static_cast<int>(e.height()))) {
+        cairo_t* cr = cairo_create(surface_);
+        e.paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface_);
+    }
+    ~Image() { cairo_surface_destroy(surface_); }
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // The pixel at a window point, 0xRRGGBB.
+    std::uint32_t at(double x, double y) const {
+        const unsigned char* row = cairo_image_surface_get_data(surface_) +
+                                   static_cast<int>(y) * cairo_image_surface_get_stride(surface_);
+        return reinterpret_cast<const std::uint32_t*>(row)[static_cast<int>(x)] & 0xffffff;
+    }
+    // The largest difference of a channel from a colour.
+    int distance(double x, double y, const ed::Colour& c) const {
+        const std::uint32_t px = at(x, y);
+        const int rgb[] = {static_cast<int>(px >> 16) & 0xff, static_cast<int>(px >> 8) & 0xff, static_cast<int>(px) & 0xff};
+        const double want[] = {c.r, c.g, c.b};
+        int d = 0;
+        for (int i = 0; i < 3; ++i) d = std::max(d, std::abs(rgb[i] - static_cast<int>(std::lround(want[i] * 255))));
+        return d;
+    }
+
+private:
+    cairo_surface_t* surface_;
 };
 
 // The window point of a control's slider at a value.
@@ -247,6 +357,122 @@ TEST(EditorInput, PresetsSetEveryControl) {
     EXPECT_EQ(e.model().preset(), 1);
 }
 
+// A preset's control values, and a host setting values as it carries
+// them: floats, one control after another.
+std::array<double, ed::kControlCount> presetValuesOf(std::size_t preset) {
+    std::array<double, ed::kControlCount> v{};
+    ed::presetValues(preset, v);
+    return v;
+}
+void sendAsHost(ed::EditorModel& m, const std::array<double, ed::kControlCount>& values) {
+    for (std::size_t i = 0; i < ed::kControlCount; ++i) m.setValue(i, static_cast<float>(values[i]));
+}
+
+TEST(EditorPresets, HostValuesNameThePresetTheyAllEqual) {
+    ASSERT_GE(ed::presetCount(), 2u);
+    const ed::EditorModel defaults;
+    EXPECT_EQ(defaults.preset(), -1) << "the defaults are no preset";
+    for (std::size_t p = 0; p < ed::presetCount(); ++p) {
+        const std::string label = ed::presetLabel(p);
+        // Loaded over another preset, a control at a time.
+        ed::EditorModel m;
+        sendAsHost(m, presetValuesOf((p + ed::presetCount() - 1) % ed::presetCount()));
+        sendAsHost(m, presetValuesOf(p));
+        ASSERT_EQ(m.preset(), static_cast<int>(p)) << label;
+        // Any one control away from the preset un-names it; back, it is named again.
+        for (std::size_t i = 0; i < ed::kControlCount; ++i) {
+            const kit::Control& c = m.control(i);
+            const double v = m.value(i);
+            m.setValue(i, static_cast<float>(v) == static_cast<float>(c.max) ? c.min : c.max);
+            EXPECT_EQ(m.preset(), -1) << label << ", " << c.symbol << " moved away";
+            m.setValue(i, static_cast<float>(v));
+            EXPECT_EQ(m.preset(), static_cast<int>(p)) << label << ", " << c.symbol << " moved back";
+        }
+    }
+}
+
+// Host values are floats limited to the controls' ranges: a value names the
+// preset when it equals the preset's as a float, whatever its double.
+TEST(EditorPresets, ValuesCompareAsTheHostCarriesThem) {
+    struct Case {
+        const char* what;
+        const char* symbol;
+        double (*value)(double preset);
+        bool named;
+    };
+    const Case cases[] = {
+        {"the preset's value", "comp_threshold", [](double v) { return v; }, true},
+        {"a double that rounds to the preset's float", "comp_threshold", [](double v) { return v * (1 + 1e-12); }, true},
+        {"the next float", "comp_threshold",
+         [](double v) { return static_cast<double>(std::nextafter(static_cast<float>(v), 0.0f)); }, false},
+        {"a tenth of a dB off", "comp_threshold", [](double v) { return v + 0.1; }, false},
+        {"below the range, limited to the preset's minimum", "key_listen", [](double) { return -1.0; }, true},
+        {"the other end of the range", "key_listen", [](double) { return 1.0; }, false},
+    };
+    for (const Case& c : cases) {
+        ed::EditorModel m;
+        const auto values = presetValuesOf(0);
+        sendAsHost(m, values);
+        const std::size_t i = indexOf(c.symbol);
+        m.setValue(i, c.value(values[i]));
+        EXPECT_EQ(m.preset(), c.named ? 0 : -1) << c.what;
+    }
+}
+
+// The text between the preset bar's arrows.
+std::string presetBarName(const ed::Editor& e) {
+    const ed::Rect bar = e.layout().preset;
+    const auto name = textsOf(e).textIn(e, ed::Rect{bar.x + 30, bar.y, bar.w - 60, bar.h});
+    return name ? name->s : std::string("(nothing)");
+}
+
+TEST(EditorPresets, TheBarNamesThePresetTheHostLoaded) {
+    ASSERT_GE(ed::presetCount(), 5u);
+    Recorder host;
+    ed::Editor e(host);
+    e.setSize(ed::kDesignWidth, ed::kDesignHeight);
+    const ed::Rect bar = e.layout().preset;
+    const auto barName = [&] { return presetBarName(e); };
+    const auto stepForward = [&](double seconds) {
+        double x = 0, y = 0;
+        e.toWindow(bar.x + bar.w - 5, bar.y + bar.h / 2, x, y);
+        e.press(x, y, false, seconds);
+        e.release(x, y);
+    };
+    EXPECT_EQ(barName(), "Presets");
+    sendAsHost(e.model(), presetValuesOf(2));
+    EXPECT_EQ(barName(), ed::presetLabel(2));
+    // The stepper goes on from the preset the host loaded, and names the next.
+    stepForward(1.0);
+    EXPECT_EQ(barName(), ed::presetLabel(3));
+    EXPECT_EQ(e.model().value(indexOf("comp_threshold")), presetValuesOf(3)[indexOf("comp_threshold")]);
+    // The host echoing the stepper's values keeps the name; the host moving
+    // one control away drops it.
+    sendAsHost(e.model(), presetValuesOf(3));
+    EXPECT_EQ(barName(), ed::presetLabel(3));
+    e.model().setValue(indexOf("gate_threshold"), -33.0f);
+    EXPECT_EQ(barName(), "Presets");
+    // A host's program names its preset ahead of its values; one that is no
+    // preset leaves the name to the values.
+    struct Program {
+        int index;
+        bool valuesOfPreset1;
+        std::string name;
+    };
+    const Program programs[] = {{4, false, ed::presetLabel(4)},
+                                {-1, false, "Presets"},
+                                {static_cast<int>(ed::presetCount()), false, "Presets"},
+                                {-1, true, ed::presetLabel(1)},
+                                {-5, true, ed::presetLabel(1)}};
+    for (const Program& p : programs) {
+        ed::Editor fresh(host);
+        fresh.setSize(ed::kDesignWidth, ed::kDesignHeight);
+        if (p.valuesOfPreset1) sendAsHost(fresh.model(), presetValuesOf(1));
+        fresh.model().setPreset(p.index);
+        EXPECT_EQ(presetBarName(fresh), p.name) << "program " << p.index;
+    }
+}
+
 TEST(EditorModel, MetersAndGateState) {
     ed::EditorModel m;
     m.setMeters(NAN, INFINITY, NAN);
@@ -267,6 +493,102 @@ TEST(EditorModel, MetersAndGateState) {
     EXPECT_FALSE(m.tick(100.01));
     EXPECT_TRUE(m.tick(100.1));
     EXPECT_EQ(m.history().size(), 6u);
+}
+
+// The line under the meters reads the gate's own gain (the GATE bar's),
+// not the gain of the compressor and the gate together. At the defaults
+// (-18 dB threshold, 4:1, 6 dB knee) the compressor takes 6 dB at an
+// envelope of -10 dB and 9 dB at -6 dB.
+TEST(EditorPaint, TheGateLineShowsTheGatesGain) {
+    struct Case {
+        float before;    // the gain (dB) of the reading before, at an envelope of -80 dB
+        float envelope;  // the reading: envelope and total gain (dB)
+        float gain;
+        const char* state;
+        const char* gateLine;
+    };
+    const Case cases[] = {
+        {-70, -10, -20, "opening", "gate gain -14.0 dB"},
+        {-70, -6, -30, "opening", "gate gain -21.0 dB"},
+        {-70, -10, -6, "open", "gate gain 0.0 dB"},
+        {0, -10, -40, "closing", "gate gain -34.0 dB"},
+    };
+    Recorder host;
+    for (const Case& c : cases) {
+        ed::Editor e(host);
+        e.model().setMeters(-80, -80, c.before);
+        e.model().setMeters(c.envelope, c.envelope, c.gain);
+        const TextRecorder t = textsOf(e);
+        const ed::Rect& r = e.layout().meters;
+        const auto state = t.textIn(e, ed::Rect{r.x + 20, r.y + r.h - 30, r.w - 20, 12});  // after "gate:"
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->s, c.state) << c.gateLine;
+        const auto line = t.textStartingWith("gate gain");
+        ASSERT_TRUE(line) << "no gate gain under the meters";
+        EXPECT_EQ(line->s, c.gateLine) << "total gain " << c.gain << " dB";
+    }
+}
+
+// The meters' scale: a tick and a label every 12 dB from 0 to -96 dB, at the
+// height the bars give the level.
+TEST(EditorPaint, TheMeterScale) {
+    Recorder host;
+    ed::Editor e(host);
+    e.setSize(ed::kDesignWidth, ed::kDesignHeight);
+    const Image image(e);
+    const TextRecorder texts = textsOf(e);
+    const ed::Layout& l = e.layout();
+    const ed::Rect scale = l.meterScale();
+    const double tickX = scale.x + scale.w - 2;
+    // Ink: the dim text's colour, a one-unit line half on each row.
+    const auto inked = [&](double x, double y) { return image.distance(x, y, ed::kBackground) > 25; };
+    for (const int db : {0, -12, -24, -36, -48, -60, -72, -84, -96}) {
+        const double y = l.meterY(db);
+        EXPECT_TRUE(inked(tickX, y)) << "no tick at " << db << " dB";
+        if (db > -96) {
+            EXPECT_FALSE(inked(tickX, l.meterY(db - 6))) << "a tick between " << db << " and " << db - 12 << " dB";
+        }
+        const auto label = texts.textIn(e, ed::Rect{scale.x, y - 6, scale.w, 12});
+        ASSERT_TRUE(label) << "no label at " << db << " dB";
+        EXPECT_EQ(label->s, std::to_string(db));
+        // The label's ink lies left of the tick, within a few units of the level.
+        bool ink = false;
+        for (double x = scale.x; x < tickX - 4; x += 1) {
+            for (double dy = -6; dy <= 1; dy += 1) ink = ink || inked(x, y + dy);
+        }
+        EXPECT_TRUE(ink) << "label " << db << " not drawn";
+    }
+    // The bars sit right of the scale, the top of a level where the scale has it.
+    EXPECT_GE(l.meterBar(0).x, scale.x + scale.w);
+    EXPECT_DOUBLE_EQ(l.meterY(ed::kPlotMaxDb), l.meterBar(0).y);
+    EXPECT_DOUBLE_EQ(l.meterY(ed::kPlotMinDb), l.meterBar(0).y + l.meterBar(0).h);
+}
+
+// A value box shows the kit's text, "µ" and all, and takes typed text
+// through the kit.
+TEST(EditorPaint, ValueBoxesShowAndTakeTheKitsText) {
+    Recorder host;
+    ed::Editor e(host);
+    e.setSize(ed::kDesignWidth, ed::kDesignHeight);
+    struct Case {
+        const char* symbol;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {{"detector_attack", "50 us", "50 \xc2\xb5s"}, {"gate_hold", "off", "off"}, {"comp_ratio", "8:1", "8.0:1"}};
+    for (const Case& c : cases) {
+        const std::size_t i = indexOf(c.symbol);
+        const ed::Rect b = e.layout().valueBox(i);
+        double x = 0, y = 0;
+        e.toWindow(b.x + 4, b.y + 4, x, y);
+        e.press(x, y, false, 1.0);
+        for (const char ch : std::string(c.typed)) e.key(ed::Key::Character, ch);
+        e.key(ed::Key::Enter, 0);
+        EXPECT_EQ(ed::formatValue(e.model().control(i), e.model().value(i)), c.shown) << c.symbol;
+        const auto shown = textsOf(e).textIn(e, b);
+        ASSERT_TRUE(shown) << c.symbol;
+        EXPECT_EQ(shown->s, c.shown) << c.symbol;
+    }
 }
 
 TEST(EditorPaint, TheCurveAtEverySize) {
