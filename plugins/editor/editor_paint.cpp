@@ -30,6 +30,8 @@ void text(Painter& p, double x, double y, const std::string& s, double size, con
 std::string dbText(double db) {
     char b[32];
     if (db <= -120.0) return "-inf";
+    // A level that rounds to 0.0 reads "0.0", not "-0.0".
+    if (std::fabs(db) < 0.05) db = 0.0;
     std::snprintf(b, sizeof b, "%.1f", db);
     return b;
 }
