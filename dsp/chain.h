@@ -168,15 +168,19 @@ struct Chain {
     }
 
     // Gate target: the gate is open when the compared envelope is at or above
-    // the threshold. `envelope` is the new envelope, e the same with its guard.
-    [[gnu::always_inline]] static Real gateTarget(const CallValues& cv, Real envelope, Real e) {
+    // the threshold. `envelope` is the new envelope, e the same with its guard;
+    // d is the frame's detector input, which the richer chain's peak gate
+    // detector compares instead.
+    [[gnu::always_inline]] static Real gateTarget(const CallValues& cv, Real envelope, Real e, [[maybe_unused]] Real d) {
         Real compared = e;
         if constexpr (kRules.gateCompare == GateCompare::EnvelopePlusTwiceG) {
             compared = envelope + Real(kTwiceDenormGuard);
         }
         if constexpr (kRules.gateCompare == GateCompare::GuardedPlusG) compared = e + kG;
         if constexpr (S.gateHold) {
-            return heldGateTarget(cv, compared, *cv.extra);
+            RichFrame& extra = *cv.extra;
+            if (extra.values.gatePeak) compared = gatePeakLevel(d, extra.values, extra.state);
+            return heldGateTarget(cv, compared, extra);
         } else if constexpr (kRules.gate == GateNan::Open) {
             return Ops::predictable(cv.gateThreshold > compared, cv.gateTargets[1], cv.gateTargets[0]);
         } else {
@@ -251,7 +255,7 @@ struct Chain {
         Ops::raisePeak(kRules.envelopePeak, s.envelopePeak, abs(e));
         const Real target = curveTarget(cv, e);
         const Real c = compressorGain(cv, target, s);
-        const Real gate = gateTarget(cv, envelope, e);
+        const Real gate = gateTarget(cv, envelope, e, d);
         const Real v = gateGain(cv, gate, s);
         const Real combined = guarded(Ops::mul(c, v));
         const Real applied = madeUp(cv, appliedGain(cv, combined));

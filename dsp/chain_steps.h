@@ -29,6 +29,9 @@ struct RichCallValues {
     double wet;
     double enabledTarget;  // 1 processing, 0 bypassed
     double bypassStep;
+    bool gatePeak;
+    std::int32_t gatePeakHalfFrames;
+    std::int32_t rampFrames;
 
     // gateThreshold: the call's GateCompParams::gateThreshold.
     static RichCallValues make(const kit::RichParams& p, float gateThreshold) {
@@ -45,6 +48,9 @@ struct RichCallValues {
             .wet = p.wet,
             .enabledTarget = p.enabled ? 1.0 : 0.0,
             .bypassStep = p.bypassStep,
+            .gatePeak = p.gatePeak != 0,
+            .gatePeakHalfFrames = p.gatePeakHalfFrames < 1 ? 1 : p.gatePeakHalfFrames,
+            .rampFrames = p.rampFrames < 1 ? 1 : p.rampFrames,
         };
     }
 };
@@ -59,7 +65,8 @@ struct RichFrame {
 struct NoExtraSteps {};
 
 // The bypass crossfade, once per frame: the position moves toward its target
-// by one step; the share of the processed signal is then wet x position.
+// by one step; the share of the processed signal is then the mix (wet, or
+// where it is ramping its position) x position.
 inline double processedShare(const RichCallValues& v, kit::RichState& s) {
     double at = s.enabledMix;
     if (at != v.enabledTarget) {
@@ -68,7 +75,69 @@ inline double processedShare(const RichCallValues& v, kit::RichState& s) {
         if (!(at < 1.0)) at = 1.0;
         s.enabledMix = at;
     }
-    return v.wet * at;
+    return s.wet.at * at;
+}
+
+// The ramps (kit::Ramp). A target seen for the first time (NaN before: the
+// state has just been made) is taken at once; a new one is reached in
+// `frames` frames from where the ramp is.
+inline void aim(kit::Ramp& r, double target, std::int32_t frames) {
+    if (r.target == target) return;
+    const bool first = r.target != r.target;
+    r.target = target;
+    if (first || r.at == target) {
+        r.at = target;
+        r.left = 0;
+        return;
+    }
+    r.step = (target - r.at) / frames;
+    r.left = frames;
+}
+
+// One frame on: the ramp's value for this frame.
+inline double advance(kit::Ramp& r) {
+    if (r.left > 0) r.at = --r.left > 0 ? r.at + r.step : r.target;
+    return r.at;
+}
+
+// The ramps toward this call's settings; `outputGain` is the output gain
+// (the library's multiplier) times the make-up gain. A changed gain turns
+// into a factor on the new gain that starts at old / new and ends at 1.
+// True where a ramp has frames to go: the call then takes the frame loop
+// that moves them.
+inline bool aimRamps(const RichCallValues& v, double outputGain, kit::RichState& s) {
+    const std::int32_t n = v.rampFrames;
+    if (s.gainTarget != outputGain) {
+        if (s.gainTarget == s.gainTarget) {
+            s.gain.at *= s.gainTarget / outputGain;
+            s.gain.target = 1.0;
+            s.gain.left = s.gain.at == 1.0 ? 0 : n;
+            s.gain.step = (1.0 - s.gain.at) / n;
+            if (s.gain.left == 0) s.gain.at = 1.0;
+        } else {
+            s.gain = kit::Ramp{1.0, 1.0, 0.0, 0};
+        }
+        s.gainTarget = outputGain;
+    }
+    aim(s.wet, v.wet, n);
+    aim(s.highPass, v.highPassOn ? 1.0 : 0.0, n);
+    aim(s.lowPass, v.lowPassOn ? 1.0 : 0.0, n);
+    aim(s.listen, v.keyListen ? 1.0 : 0.0, n);
+    return s.gain.left > 0 || s.wet.left > 0 || s.highPass.left > 0 || s.lowPass.left > 0 || s.listen.left > 0;
+}
+
+// The peak gate detector, once per frame, on the detector input d: the
+// larger peak of the running half window (d included) and the one before.
+template <class Real>
+[[gnu::always_inline]] inline Real gatePeakLevel(Real d, const RichCallValues& v, kit::RichState& s) {
+    if (d > s.gatePeak[0]) s.gatePeak[0] = d;
+    const Real level = s.gatePeak[0] > s.gatePeak[1] ? s.gatePeak[0] : s.gatePeak[1];
+    if (++s.gatePeakFrames >= v.gatePeakHalfFrames) {
+        s.gatePeak[1] = s.gatePeak[0];
+        s.gatePeak[0] = 0.0;
+        s.gatePeakFrames = 0;
+    }
+    return level;
 }
 
 }  // namespace gatecomp::dsp

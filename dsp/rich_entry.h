@@ -29,6 +29,13 @@ template <BuildProfile D>
 struct RichEntry {
     static constexpr BuildProfile kRich = withRichSteps(D);
 
+    // The gain the ramps follow: the library's output multiplier times the
+    // make-up gain.
+    template <class CallValues>
+    static double outputGainOf(const CallValues& cv, const RichCallValues& v) {
+        return cv.outputMultiplier * v.makeUpGain;
+    }
+
     template <class Sample>
     static KeyCursors<Sample> keyCursors(const RichArguments& r, std::int32_t usable) {
         KeyCursors<Sample> k{};
@@ -56,10 +63,12 @@ struct RichEntry {
         // may keep in registers (the frame loop's stores cannot reach it).
         kit::RichState richState = *r.state;
         RichFrame frame{richValues, richState};
-        if (mixesInCall(richValues, richState)) {
-            runRichOneChannel<kRich, L, F, true>(values, frame, numFrames, in, out, key, *state);
+        if (aimRamps(richValues, outputGainOf(values, richValues), richState)) {
+            runRichOneChannel<kRich, L, F, true, true>(values, frame, numFrames, in, out, key, *state);
+        } else if (mixesInCall(richValues, richState)) {
+            runRichOneChannel<kRich, L, F, true, false>(values, frame, numFrames, in, out, key, *state);
         } else {
-            runRichOneChannel<kRich, L, F, false>(values, frame, numFrames, in, out, key, *state);
+            runRichOneChannel<kRich, L, F, false, false>(values, frame, numFrames, in, out, key, *state);
         }
         *r.state = richState;
     }
@@ -81,10 +90,12 @@ struct RichEntry {
         const RichCallValues richValues = RichCallValues::make(*r.params, a.params.gateThreshold);
         kit::RichState richState = *r.state;
         RichFrame frame{richValues, richState};
-        if (mixesInCall(richValues, richState)) {
-            runRichPair<kRich, F, true>(values, frame, numFrames, in0, in1, out0, out1, key, *state);
+        if (aimRamps(richValues, outputGainOf(values, richValues), richState)) {
+            runRichPair<kRich, F, true, true>(values, frame, numFrames, in0, in1, out0, out1, key, *state);
+        } else if (mixesInCall(richValues, richState)) {
+            runRichPair<kRich, F, true, false>(values, frame, numFrames, in0, in1, out0, out1, key, *state);
         } else {
-            runRichPair<kRich, F, false>(values, frame, numFrames, in0, in1, out0, out1, key, *state);
+            runRichPair<kRich, F, false, false>(values, frame, numFrames, in0, in1, out0, out1, key, *state);
         }
         *r.state = richState;
     }

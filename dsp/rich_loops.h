@@ -65,8 +65,10 @@ struct RichSteps {
     // filtered key) in the call's format, mixed with the dry sample by the
     // share of the processed signal. At share 1 it is the library's output,
     // at share 0 the input sample itself.
-    static Sample output(const RichFrame& f, Sample dry, Input x, Real applied, Real key, double share) {
-        const Real y = f.values.keyListen ? key : C::gained(x, applied);
+    static Sample output(const RichFrame& f, Sample dry, Input x, Real applied, Real key, double share,
+                         double listen) {
+        Real y = listen == 1.0 ? key : C::gained(x, applied);
+        if (listen != 1.0 && listen != 0.0) y = Ops::add(Ops::mul(key - y, listen), y);
         const auto wet = C::outputValue(y);
         if constexpr (F == Format::Float32) {
             if (share == 1.0) return wet;
@@ -96,9 +98,57 @@ inline bool mixesInCall(const RichCallValues& v, const kit::RichState& s) {
     return !(v.wet == 1.0 && v.enabledTarget == 1.0 && s.enabledMix == 1.0);
 }
 
+// Where a call's ramps stand in one frame (kit::Ramp): a loop that moves
+// them takes each one frame on; one that does not reads them at rest.
+struct RampsNow {
+    double gain, highPass, lowPass, listen;
+
+    template <bool Moving>
+    static RampsNow of(kit::RichState& s) {
+        if constexpr (Moving) {
+            advance(s.wet);  // read by processedShare
+            return RampsNow{advance(s.gain), advance(s.highPass), advance(s.lowPass), advance(s.listen)};
+        } else {
+            return RampsNow{1.0, s.highPass.at, s.lowPass.at, s.listen.at};
+        }
+    }
+};
+
+// The key filter while a switch crossfades: a section runs where it is on
+// or fading, and its output is mixed with its input by the position.
+template <class V>
+[[gnu::always_inline]] inline V keyFilteredMoving(const RichCallValues& v, KeyMemory<V>& m, V k, const RampsNow& r) {
+    if (r.highPass > 0.0) {
+        const V f = biquad(v.highPass, m.z[0][0], m.z[0][1], k);
+        k = r.highPass == 1.0 ? f : k + (f - k) * r.highPass;
+    }
+    if (r.lowPass > 0.0) {
+        const V f = biquad(v.lowPass, m.z[1][0], m.z[1][1], k);
+        k = r.lowPass == 1.0 ? f : k + (f - k) * r.lowPass;
+    }
+    return k;
+}
+
+template <bool Moving, class V>
+[[gnu::always_inline]] inline V keyFilteredNow(const RichCallValues& v, KeyMemory<V>& m, V k, const RampsNow& r) {
+    if constexpr (Moving) {
+        return keyFilteredMoving(v, m, k, r);
+    } else {
+        return keyFiltered(v, m, k);
+    }
+}
+
+// The applied gain with the gain ramp's factor (1 at rest: the loop that
+// moves no ramp leaves it out).
+template <bool Moving, class Real>
+[[gnu::always_inline]] inline Real rampedGain(Real applied, const RampsNow& r) {
+    if constexpr (Moving) return applied * Real(r.gain);
+    return applied;
+}
+
 // One channel. Everything a frame calls is inlined into the loop (flatten),
 // in every profile.
-template <BuildProfile P, Loop L, Format F, bool Mixing>
+template <BuildProfile P, Loop L, Format F, bool Mixing, bool Moving>
 [[gnu::flatten]] void runRichOneChannel(typename Chain<P, L, F>::CallValues& cv, RichFrame& frame, std::int32_t numFrames,
                        Cursor<typename Chain<P, L, F>::Sample> in, Cursor<typename Chain<P, L, F>::Sample> out,
                        KeyCursors<typename Chain<P, L, F>::Sample> key, GateCompState& state) {
@@ -112,10 +162,12 @@ template <BuildProfile P, Loop L, Format F, bool Mixing>
         keepStateInMemory(state);
         const auto s = *in.at;
         const auto x = C::convertInput(s);
+        const RampsNow ramps = RampsNow::of<Moving>(rs);
         typename C::Real k = key.channels ? R::keyValue(key.channel[0]) : C::Ops::widen(x);
-        k = keyFiltered(v, memory, k);
+        k = keyFilteredNow<Moving>(v, memory, k, ramps);
         const auto gains = C::runFrame(cv, R::detectorOf(k), state);
-        const auto y = R::output(frame, s, x, gains.applied, k, Mixing ? processedShare(v, rs) : 1.0);
+        const auto applied = rampedGain<Moving>(gains.applied, ramps);
+        const auto y = R::output(frame, s, x, applied, k, Mixing ? processedShare(v, rs) : 1.0, ramps.listen);
         C::updateGainMeter(gains.combined, state);
         *out.at = y;
         in.advance();
@@ -126,7 +178,7 @@ template <BuildProfile P, Loop L, Format F, bool Mixing>
 
 // The linked pair: one key value per channel (a one-channel key serves
 // both), the louder one drives the detector.
-template <BuildProfile P, Format F, bool Mixing>
+template <BuildProfile P, Format F, bool Mixing, bool Moving>
 [[gnu::flatten]] void runRichPair(typename Chain<P, Loop::StereoPair, F>::CallValues& cv, RichFrame& frame, std::int32_t numFrames,
                  Cursor<typename Chain<P, Loop::StereoPair, F>::Sample> in0,
                  Cursor<typename Chain<P, Loop::StereoPair, F>::Sample> in1,
@@ -147,23 +199,25 @@ template <BuildProfile P, Format F, bool Mixing>
         const auto s1 = *in1.at;
         const auto x0 = C::convertInput(s0);
         const auto x1 = C::convertInput(s1);
+        const RampsNow ramps = RampsNow::of<Moving>(rs);
         typename C::Real k0, k1, d;
         if (key.channels == 1) {
-            k0 = keyFiltered(v, one, R::keyValue(key.channel[0]));
+            k0 = keyFilteredNow<Moving>(v, one, R::keyValue(key.channel[0]), ramps);
             k1 = k0;
             d = R::detectorOf(k0);
         } else {
             KeyPair k{key.channels ? R::keyValue(key.channel[0]) : C::Ops::widen(x0),
                       key.channels ? R::keyValue(key.channel[1]) : C::Ops::widen(x1)};
-            k = keyFiltered(v, both, k);
+            k = keyFilteredNow<Moving>(v, both, k, ramps);
             k0 = k[0];
             k1 = k[1];
             d = R::louderOf(k0, k1);
         }
         const auto gains = C::runFrame(cv, d, state);
+        const auto applied = rampedGain<Moving>(gains.applied, ramps);
         const double share = Mixing ? processedShare(v, rs) : 1.0;
-        const auto y0 = R::output(frame, s0, x0, gains.applied, k0, share);
-        const auto y1 = R::output(frame, s1, x1, gains.applied, k1, share);
+        const auto y0 = R::output(frame, s0, x0, applied, k0, share, ramps.listen);
+        const auto y1 = R::output(frame, s1, x1, applied, k1, share, ramps.listen);
         C::updateGainMeter(gains.combined, state);
         *out0.at = y0;
         *out1.at = y1;

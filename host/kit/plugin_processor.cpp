@@ -114,6 +114,10 @@ void PluginProcessor::applyPreset(const Preset& preset) noexcept {
     }
 }
 
+std::uint32_t PluginProcessor::latencyFrames() const noexcept {
+    return rich_ ? static_cast<std::uint32_t>(lookaheadFrames(settings_)) : 0;
+}
+
 double PluginProcessor::control(std::size_t index) const noexcept {
     return index < kAllPluginControlCount ? valueOf(settings_, kControls[index].field) : 0.0;
 }

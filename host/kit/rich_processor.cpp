@@ -1,6 +1,9 @@
 // One instance of the richer chain: settings, parameters, curve and state,
 // and blocks run through the entry points of the build the kit picks.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 #include "gatecomp/rich_chain.h"
 
@@ -20,6 +23,36 @@ const void* channelOf(const void* data, std::int32_t c, std::size_t bytes) {
     return data ? static_cast<const char*>(data) + static_cast<std::size_t>(c) * bytes : nullptr;
 }
 
+// The longest delay a lookahead asks for, at the highest accepted rate, and
+// the frames of one part of a call under lookahead.
+constexpr std::int32_t kDelayCapacity =
+    static_cast<std::int32_t>(kLongestLookaheadMs * 768000.0 / 1000.0) + 1;
+constexpr std::int32_t kAheadPart = 1024;
+static_assert(kDelayCapacity > kLongestLookaheadMs * 768000.0 / 1000.0);
+
+template <class T>
+T* offsetBy(T* data, std::int32_t samples, std::size_t bytes) {
+    if (!data) return nullptr;
+    using Byte = std::conditional_t<std::is_const_v<T>, const char, char>;
+    return reinterpret_cast<T*>(reinterpret_cast<Byte*>(data) + static_cast<std::ptrdiff_t>(samples) * static_cast<std::ptrdiff_t>(bytes));
+}
+
+// A part of one channel through its delay line: each input sample is
+// written at the position, and the sample `delay` frames older is read.
+template <class Sample>
+void delayed(const Sample* in, std::int32_t stride, Sample* out, std::int32_t frames, std::vector<Sample>& line,
+             std::int32_t at, std::int32_t delay) {
+    const std::int32_t size = static_cast<std::int32_t>(line.size());
+    std::int32_t from = at - delay;
+    if (from < 0) from += size;
+    for (std::int32_t i = 0; i < frames; ++i) {
+        line[static_cast<std::size_t>(at)] = in[static_cast<std::ptrdiff_t>(i) * stride];
+        out[i] = line[static_cast<std::size_t>(from)];
+        if (++at == size) at = 0;
+        if (++from == size) from = 0;
+    }
+}
+
 }  // namespace
 
 RichProcessor::RichProcessor(const RichSettings& settings, const CpuFeatures& cpu)
@@ -32,6 +65,12 @@ RichProcessor::RichProcessor(const RichSettings& settings, const CpuFeatures& cp
     }
     curve_.resize(static_cast<std::size_t>(rangeOf(SettingsField::CurveSize).max) + 1);
     curvePointer_ = curve_.data();
+    for (int c = 0; c < 2; ++c) {
+        delayFloat_[c].assign(kDelayCapacity, 0.0f);
+        delayInt16_[c].assign(kDelayCapacity, 0);
+        aheadFloat_[c].assign(kAheadPart, 0.0f);
+        aheadInt16_[c].assign(kAheadPart, 0);
+    }
     set(settings);
     reset();
 }
@@ -48,38 +87,102 @@ RichSettingsCheck RichProcessor::set(const RichSettings& settings) noexcept {
         computeParams(settings_, params_, curve_);
         return check;
     }
+    // Entering or leaving the peak gate detector, it starts from the
+    // envelope: the level the gate decided on until then.
+    if (rich.gatePeak && !richParams_.gatePeak) {
+        richState_.gatePeak[0] = 0.0;
+        richState_.gatePeak[1] = state_.envelope;
+        richState_.gatePeakFrames = 0;
+    }
     settings_ = settings;
     params_ = params;
     richParams_ = rich;
     libraryStepsFloat_ = extraStepsNeutral(settings, false);
     libraryStepsInt16_ = extraStepsNeutral(settings, true);
+    lookahead_ = lookaheadFrames(settings);
     return check;
 }
 
 void RichProcessor::reset() noexcept {
     state_ = initialState(params_);
     richState_ = initialRichState(settings_);
+    clearDelay();
 }
 
-void RichProcessor::run(bool pair, std::int32_t format, const void* const in[2], void* const out[2],
-                        std::int32_t frames, const void* const key[2], std::int32_t stride,
-                        std::int32_t keyStride) noexcept {
+void RichProcessor::clearDelay() noexcept {
+    for (int c = 0; c < 2; ++c) {
+        std::fill(delayFloat_[c].begin(), delayFloat_[c].end(), 0.0f);
+        std::fill(delayInt16_[c].begin(), delayInt16_[c].end(), std::int16_t{0});
+    }
+    delayAt_[0] = delayAt_[1] = 0;
+    delaying_ = false;
+}
+
+void RichProcessor::run(bool pair, std::int32_t format, const Buffers& b, std::int32_t frames) noexcept {
+    if (lookahead_ > 0 && frames > 0) {
+        runAhead(pair, format, b, frames);
+        return;
+    }
+    delaying_ = false;
+    call(pair, format, b, frames, false);
+}
+
+void RichProcessor::runAhead(bool pair, std::int32_t format, const Buffers& b, std::int32_t frames) noexcept {
+    // A lookahead that starts delays what follows by silence.
+    if (!delaying_) clearDelay();
+    delaying_ = true;
+    const int channels = pair ? 2 : 1;
+    const bool int16 = format == kInt16;
+    const std::size_t bytes = int16 ? sizeof(std::int16_t) : sizeof(float);
+    const bool external = settings_.externalKey && b.key[0];
+    std::int32_t& at = delayAt_[int16 ? 1 : 0];
+    for (std::int32_t done = 0; done < frames;) {
+        const std::int32_t part = std::min(frames - done, kAheadPart);
+        Buffers p{};
+        p.inStride = 1;
+        p.outStride = b.outStride;
+        p.keyStride = external ? b.keyStride : b.inStride;
+        for (int c = 0; c < channels; ++c) {
+            const void* in = offsetBy(b.in[c], done * b.inStride, bytes);
+            if (int16) {
+                delayed(static_cast<const std::int16_t*>(in), b.inStride, aheadInt16_[c].data(), part,
+                        delayInt16_[c], at, lookahead_);
+                p.in[c] = aheadInt16_[c].data();
+            } else {
+                delayed(static_cast<const float*>(in), b.inStride, aheadFloat_[c].data(), part, delayFloat_[c], at,
+                        lookahead_);
+                p.in[c] = aheadFloat_[c].data();
+            }
+            p.out[c] = offsetBy(b.out[c], done * b.outStride, bytes);
+            p.key[c] = external ? offsetBy(b.key[c], done * b.keyStride, bytes) : in;
+        }
+        at = (at + part) % kDelayCapacity;
+        call(pair, format, p, part, true);
+        done += part;
+    }
+}
+
+void RichProcessor::call(bool pair, std::int32_t format, const Buffers& b, std::int32_t frames,
+                         bool inputIsKey) noexcept {
     const int channels = pair ? 2 : 1;
     ChannelBuffer inputs[2], outputs[2], keys[2];
     std::int32_t keyChannels = 0;
     for (int c = 0; c < channels; ++c) {
-        inputs[c] = bufferOf(in[c], format, stride);
-        outputs[c] = bufferOf(out[c], format, stride);
-        if (key[c] && settings_.externalKey) keys[keyChannels++] = bufferOf(key[c], format, keyStride);
+        inputs[c] = bufferOf(b.in[c], format, b.inStride);
+        outputs[c] = bufferOf(b.out[c], format, b.outStride);
+        if (b.key[c] && (settings_.externalKey || inputIsKey)) keys[keyChannels++] = bufferOf(b.key[c], format, b.keyStride);
     }
     // The library's steps alone where nothing else would act in this block;
     // entering the extra steps, the gate's own state starts as the
     // library's comparison leaves it.
     const bool library = (format == kInt16 ? libraryStepsInt16_ : libraryStepsFloat_) && keyChannels == 0 &&
-                         richState_.enabledMix == 1.0;
+                         richState_.enabledMix == 1.0 && rampsAtRest(richState_, settings_);
     if (!library && richParams_.steps == RichSteps::Library) {
         richState_.gateOpen = !(params_.gateThreshold > state_.envelope);
         richState_.holdLeft = 0;
+        richState_.gatePeak[0] = 0.0;
+        richState_.gatePeak[1] = state_.envelope;
+        richState_.gatePeakFrames = 0;
     }
     richParams_.steps = library ? RichSteps::Library : RichSteps::All;
     std::int32_t framesOut = 0;
@@ -89,44 +192,36 @@ void RichProcessor::run(bool pair, std::int32_t format, const void* const in[2],
 }
 
 void RichProcessor::process(const float* in, float* out, std::int32_t frames, const float* key) noexcept {
-    const void* const ins[2] = {in, nullptr};
-    void* const outs[2] = {out, nullptr};
-    const void* const keys[2] = {key, nullptr};
-    run(false, kFloat32, ins, outs, frames, keys);
+    run(false, kFloat32, Buffers{{in, nullptr}, {out, nullptr}, {key, nullptr}, 1, 1, 1}, frames);
 }
 
 void RichProcessor::process(const float* in0, const float* in1, float* out0, float* out1, std::int32_t frames,
                             const float* key0, const float* key1) noexcept {
-    const void* const ins[2] = {in0, in1};
-    void* const outs[2] = {out0, out1};
-    const void* const keys[2] = {key0, key0 ? key1 : nullptr};
-    run(true, kFloat32, ins, outs, frames, keys);
+    run(true, kFloat32, Buffers{{in0, in1}, {out0, out1}, {key0, key0 ? key1 : nullptr}, 1, 1, 1}, frames);
 }
 
 void RichProcessor::process(const std::int16_t* in, std::int16_t* out, std::int32_t frames,
                             const std::int16_t* key) noexcept {
-    const void* const ins[2] = {in, nullptr};
-    void* const outs[2] = {out, nullptr};
-    const void* const keys[2] = {key, nullptr};
-    run(false, kInt16, ins, outs, frames, keys);
+    run(false, kInt16, Buffers{{in, nullptr}, {out, nullptr}, {key, nullptr}, 1, 1, 1}, frames);
 }
 
 void RichProcessor::process(const std::int16_t* in0, const std::int16_t* in1, std::int16_t* out0,
                             std::int16_t* out1, std::int32_t frames, const std::int16_t* key0,
                             const std::int16_t* key1) noexcept {
-    const void* const ins[2] = {in0, in1};
-    void* const outs[2] = {out0, out1};
-    const void* const keys[2] = {key0, key0 ? key1 : nullptr};
-    run(true, kInt16, ins, outs, frames, keys);
+    run(true, kInt16, Buffers{{in0, in1}, {out0, out1}, {key0, key0 ? key1 : nullptr}, 1, 1, 1}, frames);
 }
 
 RichMeters RichProcessor::meters() const noexcept {
     // Under the library's steps alone the gate is open exactly where its
     // comparison says so.
     const bool library = richParams_.steps == RichSteps::Library;
+    const double level = !library && richParams_.gatePeak
+                             ? std::max(richState_.gatePeak[0], richState_.gatePeak[1])
+                             : static_cast<double>(state_.envelope);
     const bool open = library ? !(params_.gateThreshold > state_.envelope) : richState_.gateOpen != 0;
-    const bool holding = !library && open && params_.gateThreshold > state_.envelope &&
-                         static_cast<double>(params_.gateThreshold) * richParams_.gateHysteresisFactor > state_.envelope && richState_.holdLeft < richParams_.holdFrames;
+    const bool holding = !library && open && params_.gateThreshold > level &&
+                         static_cast<double>(params_.gateThreshold) * richParams_.gateHysteresisFactor > level &&
+                         richState_.holdLeft < richParams_.holdFrames;
     GateState gate = GateState::Open;
     if (holding) {
         gate = GateState::Holding;
@@ -137,6 +232,7 @@ RichMeters RichProcessor::meters() const noexcept {
     return RichMeters{
         .library = readMeters(state_),
         .gate = gate,
+        .gateLevel = static_cast<float>(level),
         .gateGain = state_.gateGain,
         .compGain = state_.compGain,
         .clippedSamples = richState_.clippedSamples,
@@ -151,20 +247,24 @@ void RichProcessor::resetMeters() noexcept {
 void RichProcessor::processInterleaved(std::int32_t channels, const float* in, float* out, std::int32_t frames,
                                        const float* key, std::int32_t keyChannels) noexcept {
     const std::size_t bytes = sizeof(float);
-    const void* const ins[2] = {in, channelOf(in, 1, bytes)};
-    void* const outs[2] = {out, out + 1};
-    const void* const keys[2] = {key, keyChannels == 2 ? channelOf(key, 1, bytes) : nullptr};
-    run(channels == 2, kFloat32, ins, outs, frames, keys, channels, keyChannels);
+    run(channels == 2, kFloat32,
+        Buffers{{in, channelOf(in, 1, bytes)},
+                {out, out + 1},
+                {key, keyChannels == 2 ? channelOf(key, 1, bytes) : nullptr},
+                channels, channels, keyChannels},
+        frames);
 }
 
 void RichProcessor::processInterleaved(std::int32_t channels, const std::int16_t* in, std::int16_t* out,
                                        std::int32_t frames, const std::int16_t* key,
                                        std::int32_t keyChannels) noexcept {
     const std::size_t bytes = sizeof(std::int16_t);
-    const void* const ins[2] = {in, channelOf(in, 1, bytes)};
-    void* const outs[2] = {out, out + 1};
-    const void* const keys[2] = {key, keyChannels == 2 ? channelOf(key, 1, bytes) : nullptr};
-    run(channels == 2, kInt16, ins, outs, frames, keys, channels, keyChannels);
+    run(channels == 2, kInt16,
+        Buffers{{in, channelOf(in, 1, bytes)},
+                {out, out + 1},
+                {key, keyChannels == 2 ? channelOf(key, 1, bytes) : nullptr},
+                channels, channels, keyChannels},
+        frames);
 }
 
 }  // namespace gatecomp::kit

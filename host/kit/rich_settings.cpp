@@ -35,6 +35,14 @@ std::int32_t holdFrames(const RichSettings& s) noexcept {
     return static_cast<std::int32_t>(std::lround(s.gateHoldMs / 1000.0 * s.sampleRate));
 }
 
+// At least one frame of a time at the settings' rate.
+std::int32_t framesOf(double ms, double sampleRate) noexcept {
+    return std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(ms / 1000.0 * sampleRate)));
+}
+
+// No make-up: exactly 1, so that the output is the library's.
+double makeUpGainOf(const RichSettings& s) noexcept { return s.makeUpDb == 0.0 ? 1.0 : dbToLinear(s.makeUpDb); }
+
 }  // namespace
 
 double valueOf(const RichSettings& s, SettingsField field) noexcept { return detail::readRich(s, field); }
@@ -48,6 +56,15 @@ void setValue(RichSettings& s, SettingsField field, double value) noexcept {
     if (m.real) s.*m.real = value;
     if (m.toggle) s.*m.toggle = value != 0.0;
     if (m.int16Overs) s.int16Overs = value != 0.0 ? Int16Overs::Wrap : Int16Overs::Clip;
+    if (m.gateDetector) s.gateDetector = value != 0.0 ? GateDetector::Peak : GateDetector::Shared;
+}
+
+RichSettings neutralRichSettings(const Settings& library) noexcept {
+    RichSettings s;
+    static_cast<Settings&>(s) = library;
+    s.gateHysteresisDb = 0.0;
+    s.gateDetector = GateDetector::Shared;
+    return s;
 }
 
 std::string RichSettingsCheck::message(const RichSettings& settings) const {
@@ -98,30 +115,56 @@ RichSettingsCheck computeRichParams(const RichSettings& s, bool dazSupported, Ri
         .highPass = keyHighPass(s.keyHighPassHz, rate),
         .lowPass = keyLowPass(s.keyLowPassHz, rate),
         .keyListen = s.keyListen,
-        .makeUpGain = s.makeUpDb == 0.0 ? 1.0 : dbToLinear(s.makeUpDb),
+        .makeUpGain = makeUpGainOf(s),
         .wet = s.mixPercent / 100.0,
         .enabled = s.enabled,
         .bypassStep = 1.0 / crossfadeFrames,
         .clipInt16 = s.int16Overs == Int16Overs::Clip,
         .dazSupported = dazSupported,
+        .gatePeak = s.gateDetector == GateDetector::Peak,
+        .gatePeakHalfFrames = framesOf(kGatePeakHalfWindowMs, rate),
+        .rampFrames = framesOf(kRampMs, rate),
     };
     return check;
+}
+
+std::int32_t lookaheadFrames(const RichSettings& s) noexcept {
+    return static_cast<std::int32_t>(std::lround(s.lookaheadMs / 1000.0 * s.sampleRate));
 }
 
 bool extraStepsNeutral(const RichSettings& s, bool int16) noexcept {
     return s.gateHysteresisDb == 0.0 && holdFrames(s) == 0 && !s.keyHighPassOn && !s.keyLowPassOn &&
            !s.keyListen && s.makeUpDb == 0.0 && s.mixPercent == 100.0 && s.enabled &&
+           s.gateDetector == GateDetector::Shared && lookaheadFrames(s) == 0 &&
            !(int16 && s.int16Overs == Int16Overs::Clip);
 }
 
+double outputGainOf(const RichSettings& s) noexcept {
+    return std::ldexp(1.0, s.outputGainSteps) * makeUpGainOf(s);
+}
+
 RichState initialRichState(const RichSettings& s) noexcept {
+    const auto atRest = [](double value) { return Ramp{value, value, 0.0, 0}; };
     return RichState{
         .gateOpen = 0,
         .holdLeft = 0,
         .keyFilter = {},
         .enabledMix = s.enabled ? 1.0 : 0.0,
         .clippedSamples = 0,
+        .gatePeak = {0.0, 0.0},
+        .gatePeakFrames = 0,
+        .gainTarget = outputGainOf(s),
+        .gain = atRest(1.0),
+        .wet = atRest(s.mixPercent / 100.0),
+        .highPass = atRest(s.keyHighPassOn ? 1.0 : 0.0),
+        .lowPass = atRest(s.keyLowPassOn ? 1.0 : 0.0),
+        .listen = atRest(s.keyListen ? 1.0 : 0.0),
     };
+}
+
+bool rampsAtRest(const RichState& r, const RichSettings& s) noexcept {
+    return r.gain.left == 0 && r.wet.left == 0 && r.highPass.left == 0 && r.lowPass.left == 0 &&
+           r.listen.left == 0 && r.gainTarget == outputGainOf(s);
 }
 
 const RichEntryPoints* richEntryPoints(const BuildInfo& build) noexcept {

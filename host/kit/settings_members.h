@@ -42,6 +42,7 @@ struct RichMember {
     double RichSettings::*real = nullptr;
     bool RichSettings::*toggle = nullptr;
     bool int16Overs = false;
+    bool gateDetector = false;
 };
 
 constexpr RichMember richMemberOf(SettingsField field) noexcept {
@@ -59,6 +60,8 @@ constexpr RichMember richMemberOf(SettingsField field) noexcept {
         case F::MakeUp: return {&R::makeUpDb};
         case F::Mix: return {&R::mixPercent};
         case F::Enabled: return {nullptr, &R::enabled};
+        case F::GateDetector: return {nullptr, nullptr, false, true};
+        case F::Lookahead: return {&R::lookaheadMs};
         case F::Int16Overs: return {nullptr, nullptr, true};
         default: break;
     }
@@ -79,6 +82,7 @@ constexpr double readRich(const RichSettings& s, SettingsField field) noexcept {
     if (m.real) return s.*m.real;
     if (m.toggle) return s.*m.toggle ? 1.0 : 0.0;
     if (m.int16Overs) return s.int16Overs == Int16Overs::Wrap ? 1.0 : 0.0;
+    if (m.gateDetector) return s.gateDetector == GateDetector::Peak ? 1.0 : 0.0;
     return 0.0;
 }
 
@@ -87,7 +91,7 @@ constexpr bool everyControlHasAMember() {
     for (const Control& c : kControls) {
         if (isRichField(c.field)) {
             const RichMember m = richMemberOf(c.field);
-            if ((m.real != nullptr) + (m.toggle != nullptr) + m.int16Overs != 1) return false;
+            if ((m.real != nullptr) + (m.toggle != nullptr) + m.int16Overs + m.gateDetector != 1) return false;
             if ((m.real != nullptr) != (c.kind == ValueKind::Real)) return false;
             if ((m.toggle != nullptr) != (c.kind == ValueKind::Toggle)) return false;
             continue;

@@ -54,6 +54,9 @@ enum class SettingsField {
     MakeUp,
     Mix,
     Enabled,
+    // Added in release 1.2 (saved states of earlier releases hold no value).
+    GateDetector,
+    Lookahead,
     Int16Overs,
 };
 
@@ -101,6 +104,8 @@ struct ToolOption {
     SettingsField switches = SettingsField::None;
 };
 
+inline constexpr double kNoEarlierValue = __builtin_nan("");
+
 struct Control {
     SettingsField field;
     ToolOption option;
@@ -115,6 +120,10 @@ struct Control {
     ControlGroup group;
     const char* description;  // one line on what the control does
     std::span<const Choice> choices = {};  // Enumeration only
+    // For a control added after release 1.1: the value that a saved state
+    // holding none for it stands for (the sound of the release that saved
+    // it). NaN for the controls every saved state holds.
+    double earlier = kNoEarlierValue;
 };
 
 // The shortest time a time control accepts, 0.00001 ms: shorter than one
@@ -126,6 +135,11 @@ inline constexpr double kShortestMs = 0.00001;
 inline constexpr double kLongestMs = 10000.0;
 
 inline constexpr Choice kInt16OversChoices[] = {{0.0, "clip at full scale"}, {1.0, "wrap around (the library's)"}};
+inline constexpr Choice kGateDetectorChoices[] = {{0.0, "shared"}, {1.0, "peak"}};
+
+// The longest lookahead, and how far it reaches at the highest accepted
+// sample rate: the delay storage a processor sets aside once.
+inline constexpr double kLongestLookaheadMs = 10.0;
 
 // clang-format off
 inline constexpr Control kControls[] = {
@@ -166,10 +180,13 @@ inline constexpr Control kControls[] = {
     {SettingsField::OutputGainSteps, {"output-gain", 6.0, "dB"}, "output_gain", "Output gain (6 dB steps)", "",
      0.0, 30.0, 0.0, Scale::Linear, ValueKind::Integer, ControlGroup::Output,
      "each step doubles the output (+6.02 dB)"},
-    // The richer chain's controls. Each at its default leaves the chain's
-    // output as the library's.
+    // The richer chain's controls. Each has a neutral value that leaves the
+    // chain's output as the library's (the "library" preset sets them all);
+    // the defaults are chosen for guitar: 3 dB of hysteresis and the peak
+    // gate detector keep the gate from chattering on a note that hovers at
+    // the threshold, and let it close as soon as the note ends.
     {SettingsField::GateHysteresis, {"gate-hysteresis"}, "gate_hysteresis", "Gate hysteresis", "dB",
-     0.0, 20.0, 0.0, Scale::Linear, ValueKind::Real, ControlGroup::Gate,
+     0.0, 20.0, 3.0, Scale::Linear, ValueKind::Real, ControlGroup::Gate,
      "the open gate closes only this far below the threshold; 0 = one threshold"},
     // Shorter than one sample at every accepted rate, the shortest hold holds nothing.
     {SettingsField::GateHold, {"gate-hold"}, "gate_hold", "Gate hold", "ms",
@@ -205,6 +222,19 @@ inline constexpr Control kControls[] = {
     {SettingsField::Enabled, {.name = "bypass", .flag = true, .flagValue = 0.0}, "enabled", "Enabled", "",
      0.0, 1.0, 1.0, Scale::Linear, ValueKind::Toggle, ControlGroup::Output,
      "0 = bypassed: the dry input, with a short crossfade either way"},
+    // The controls added in release 1.2. A saved state without a value for
+    // one of them means its `earlier` value, which gives that release's
+    // sound; new instances take the default.
+    {SettingsField::GateDetector, {"gate-detector"}, "gate_detector", "Gate detector", "",
+     0.0, 1.0, 1.0, Scale::Linear, ValueKind::Enumeration, ControlGroup::Gate,
+     "what the gate decides on: peak = the peak of the last 7.5 to 15 ms, which falls as soon as a note "
+     "ends; shared = the level detector the compressor uses (the library's gate)",
+     kGateDetectorChoices, 0.0},
+    {SettingsField::Lookahead, {"lookahead"}, "lookahead", "Lookahead", "ms",
+     0.0, kLongestLookaheadMs, 0.0, Scale::Linear, ValueKind::Real, ControlGroup::Detector,
+     "the gate and compressor hear the signal this much early, so the gate is open when the pick hits; "
+     "delays the output as much (reported to the host as latency)",
+     {}, 0.0},
     {SettingsField::CurveSize, {"curve-size"}, nullptr, "Curve size", "",
      1.0, 65536.0, 1024.0, Scale::Linear, ValueKind::Integer, ControlGroup::None,
      "steps of the gain curve, which has one entry more"},
@@ -233,6 +263,10 @@ constexpr const Control* findControl(SettingsField field) noexcept {
 constexpr const Control& controlOf(SettingsField field) noexcept { return *findControl(field); }
 
 constexpr double defaultOf(SettingsField field) noexcept { return controlOf(field).defaultValue; }
+
+// Whether a control is one that saved states of release 1.1 and before hold
+// no value for, and so stand for its `earlier` value.
+constexpr bool hasEarlierValue(const Control& c) noexcept { return c.earlier == c.earlier; }
 
 // The number of the library's plugin controls: the leading rows with a
 // symbol and a library setting.
@@ -267,6 +301,7 @@ constexpr bool rowIsSound(const Control& c) {
         if (!whole(choice.value) || choice.value < c.min || choice.value > c.max) return false;
     }
     if ((c.group == ControlGroup::None) != (c.symbol == nullptr)) return false;
+    if (c.earlier == c.earlier && !(c.min <= c.earlier && c.earlier <= c.max && c.symbol)) return false;
     return c.label && c.unit && c.description && c.field != SettingsField::None &&
            c.field != SettingsField::CurveStorage;
 }

@@ -141,6 +141,11 @@ public:
     void run(const float* const* inputs, float* const* outputs, std::uint32_t frames,
              const float* const* keys = nullptr) noexcept;
 
+    // The output's delay in frames (the lookahead, where the richer chain
+    // runs): what the plugin reports to its host as latency. It follows the
+    // lookahead control at once.
+    std::uint32_t latencyFrames() const noexcept;
+
     MeterLevels meters() const noexcept { return meters_; }
     Channels channels() const noexcept { return channels_; }
     // The loaded deliverable; nullptr over a build compiled into the program.

@@ -42,11 +42,36 @@ enum class Int16Overs {
     Wrap,  // the low 16 bits, as the library stores them
 };
 
+// What the gate decides on: the peak of the last 7.5 to 15 ms of what the
+// detector hears (its own), or the level detector's envelope, which the
+// compressor uses too (the library's gate).
+enum class GateDetector {
+    Shared,
+    Peak,
+};
+
+// The peak detector's window comes in two halves: the level is the larger
+// peak of the running half and the one before it, so it holds a note's
+// peak for 7.5 to 15 ms. Half a window is longer than the 6.1 ms between
+// two peaks of a low E string's waveform (82.4 Hz, peaks of either sign),
+// so the level does not flutter within a cycle; the whole window is short
+// enough that the gate starts closing within 15 ms of a note's end.
+inline constexpr double kGatePeakHalfWindowMs = 7.5;
+
+// Gains, mix, the key filters' switches and key listen move over this time
+// when a host changes them (output gain, make-up and mix ramp; the others
+// crossfade), as bypass does: short enough to follow automation, long
+// enough that a step of +12 dB adds less to a sample-to-sample step than a
+// sine of 440 Hz takes by itself.
+inline constexpr double kRampMs = 10.0;
+
 // The library's settings and the extra steps. Their ranges and defaults are
-// in the control table (gatecomp/controls.h); the defaults of the extra
-// steps are neutral (no hysteresis, the shortest hold, filters off, key
-// listen off, no external key, make-up 0 dB, mix 100 %, enabled), except that
-// 16-bit outputs clip.
+// in the control table (gatecomp/controls.h); the extra steps are neutral
+// (the library's output) with no hysteresis, the shortest hold, filters
+// off, key listen off, no external key, make-up 0 dB, mix 100 %, enabled,
+// the shared gate detector and no lookahead; the defaults differ in the
+// hysteresis (3 dB) and the gate detector (peak), and in that 16-bit
+// outputs clip.
 struct RichSettings : Settings {
     double gateHysteresisDb = defaultOf(SettingsField::GateHysteresis);
     double gateHoldMs = defaultOf(SettingsField::GateHold);
@@ -62,7 +87,14 @@ struct RichSettings : Settings {
     // The detector hears the key input that process() is given; without it
     // (or with no key given) it hears the processed input.
     bool externalKey = defaultOf(SettingsField::ExternalKey) != 0.0;
+    GateDetector gateDetector =
+        defaultOf(SettingsField::GateDetector) != 0.0 ? GateDetector::Peak : GateDetector::Shared;
+    double lookaheadMs = defaultOf(SettingsField::Lookahead);
 };
+
+// The settings with every extra step neutral: the library's chain, whose
+// output is the deliverable's bit for bit (the "library" preset).
+RichSettings neutralRichSettings(const Settings& library = Settings{}) noexcept;
 
 // Reading and setting any field of the table, the library's included
 // (toggles and the 16-bit overs read as 0 or 1; setting them takes any
@@ -94,8 +126,17 @@ RichSettingsCheck computeRichParams(const RichSettings& settings, bool dazSuppor
 // Whether every extra setting is neutral for a block of the given format
 // (16-bit clipping counts as a step).
 bool extraStepsNeutral(const RichSettings& settings, bool int16) noexcept;
-// Gate closed, hold and filters at rest, the bypass crossfade at its end.
+// Gate closed, hold and filters at rest, the bypass crossfade at its end,
+// the ramps at rest at the settings' values.
 RichState initialRichState(const RichSettings& settings) noexcept;
+// The output gain's multiplier times the make-up gain (what the gain ramp
+// follows).
+double outputGainOf(const RichSettings& settings) noexcept;
+// Whether no ramp moves and none would start for these settings (the
+// library's steps alone may then run).
+bool rampsAtRest(const RichState& state, const RichSettings& settings) noexcept;
+// The lookahead in frames at the settings' sample rate.
+std::int32_t lookaheadFrames(const RichSettings& settings) noexcept;
 
 // The richer chain of a build: release line 3 GENERIC_MULTI_CORE and
 // PENTIUM4 have one; nullptr for every other build.
@@ -117,6 +158,7 @@ const char* describe(GateState state) noexcept;
 struct RichMeters {
     MeterReading library;  // the state block's meters since their reset
     GateState gate;
+    float gateLevel;  // what the gate decides on (the peak, or the envelope), linear, at the end of the last block
     float gateGain;  // linear, at the end of the last block
     float compGain;  // linear, at the end of the last block
     std::uint64_t clippedSamples;  // 16-bit samples clipped since the reset
@@ -160,6 +202,11 @@ public:
     RichMeters meters() const noexcept;
     void resetMeters() noexcept;
 
+    // The delay the lookahead puts on the output, in frames: what a plugin
+    // reports to its host as latency, and what a file's output is shifted
+    // back by to line up with its input.
+    std::int32_t latencyFrames() const noexcept { return lookahead_; }
+
     const BuildInfo& build() const noexcept { return *build_; }
     const GateCompParams& params() const noexcept { return params_; }
     const RichParams& richParams() const noexcept { return richParams_; }
@@ -167,8 +214,23 @@ public:
     const RichState& richState() const noexcept { return richState_; }
 
 private:
-    void run(bool pair, std::int32_t format, const void* const in[2], void* const out[2], std::int32_t frames,
-             const void* const key[2], std::int32_t stride = 1, std::int32_t keyStride = 1) noexcept;
+    // Where the samples of one call are: per channel, with the distance
+    // between two frames of a channel (1, or the channels of interleaved
+    // frames).
+    struct Buffers {
+        const void* in[2];
+        void* out[2];
+        const void* key[2];
+        std::int32_t inStride, outStride, keyStride;
+    };
+    void run(bool pair, std::int32_t format, const Buffers& b, std::int32_t frames) noexcept;
+    // One call of the entry point; `inputIsKey`: the detector hears b.key
+    // (the undelayed input under lookahead) whatever the external key says.
+    void call(bool pair, std::int32_t format, const Buffers& b, std::int32_t frames, bool inputIsKey) noexcept;
+    // Under lookahead: the audio through the delay lines, the detector on
+    // the undelayed input (or the external key), in parts.
+    void runAhead(bool pair, std::int32_t format, const Buffers& b, std::int32_t frames) noexcept;
+    void clearDelay() noexcept;
 
     const BuildInfo* build_;
     const RichEntryPoints* entries_;
@@ -181,6 +243,14 @@ private:
     GateCompState state_{};
     RichState richState_{};
     bool libraryStepsFloat_ = false, libraryStepsInt16_ = false;
+    std::int32_t lookahead_ = 0;
+    // The lookahead's delay lines, one per channel and sample format, with
+    // room for the longest lookahead at the highest rate; the write
+    // position of each format; and a part's delayed samples.
+    std::vector<float> delayFloat_[2], aheadFloat_[2];
+    std::vector<std::int16_t> delayInt16_[2], aheadInt16_[2];
+    std::int32_t delayAt_[2] = {0, 0};
+    bool delaying_ = false;
 };
 
 }  // namespace gatecomp::kit

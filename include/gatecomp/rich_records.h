@@ -55,6 +55,23 @@ struct RichParams {
     // Whether this processor supports denormals-are-zero (for the builds
     // that set it only where supported).
     std::int32_t dazSupported;
+    // Non-zero: the gate decides on the peak of the detector input over
+    // the last one to two half windows of gatePeakHalfFrames each; zero: on
+    // the envelope (the library's gate).
+    std::int32_t gatePeak;
+    std::int32_t gatePeakHalfFrames;
+    // Frames over which a change of the output gain, make-up, mix, a key
+    // filter's switch or key listen moves (at least 1).
+    std::int32_t rampFrames;
+};
+
+// A value on its way to a target: `left` more frames, each adding `step`,
+// the last of them landing on the target exactly.
+struct Ramp {
+    double at;
+    double target;
+    double step;
+    std::int32_t left;
 };
 
 // What the extra steps carry from one frame to the next.
@@ -67,6 +84,17 @@ struct RichState {
     double enabledMix;
     // 16-bit output samples clipped since the host last cleared the count.
     std::uint64_t clippedSamples;
+    // The peak gate detector: the peaks of the running half window and of
+    // the one before it, and the frames the running one has seen.
+    double gatePeak[2];
+    std::int32_t gatePeakFrames;
+    // The output gain times the make-up gain the ramps work toward, and the
+    // ramps: `gain` is a factor on the applied gain (1 at rest) that leads
+    // from the gain before a change to the one after; `wet` the share of
+    // the processed signal (RichParams::wet at rest); the key filters'
+    // switches and key listen each a crossfade position, 0 off to 1 on.
+    double gainTarget;
+    Ramp gain, wet, highPass, lowPass, listen;
 };
 
 // The richer chain's entry points: the library's nine arguments, then the
