@@ -75,6 +75,7 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
     struct Chunk {
         std::vector<Sample> in, out;
         std::int64_t frames = 0;
+        std::int64_t skip = 0;  // leading output frames that are not written
     };
     std::vector<Chunk> chunks(kChunks);
     ChunkQueue<Chunk*> empty, filled, processed;
@@ -103,7 +104,10 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
     std::thread writer([&] {
         try {
             while (auto c = processed.pop()) {
-                if (!stop) output.write((*c)->out.data(), (*c)->frames);
+                const std::int64_t skip = (*c)->skip;
+                if (!stop && (*c)->frames > skip) {
+                    output.write((*c)->out.data() + static_cast<std::size_t>(skip) * channels, (*c)->frames - skip);
+                }
                 empty.push(*c);
             }
         } catch (...) {
@@ -116,6 +120,12 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
     RunReport report;
     std::int64_t blocks = 0, closedBlocks = 0;
     bool interrupted = false;
+    // Under lookahead the output lags the input by the latency: its first
+    // frames are left out and as many frames of silence after the input's
+    // end bring out its last ones, so that the file lines up with its input
+    // and is as long.
+    const std::int64_t latency = rich ? rich->latencyFrames() : 0;
+    std::int64_t toSkip = latency;
     while (auto c = filled.pop()) {
         if (stop) break;
         if (interruptRequested()) {
@@ -162,8 +172,22 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
             ++blocks;
             report.frames += frames;
         }
+        (*c)->skip = std::min(toSkip, got);
+        toSkip -= (*c)->skip;
         processed.push(*c);
         progress.update(report.frames);
+    }
+    if (latency > 0 && !interrupted && !stop) {
+        if (auto c = empty.pop()) {
+            const std::int64_t tail = std::min<std::int64_t>(latency, chunkFrames);
+            std::fill((*c)->in.begin(), (*c)->in.end(), Sample{});
+            key.assign(static_cast<std::size_t>(tail) * keyChannels, Sample{});
+            rich->processInterleaved(channels, (*c)->in.data(), (*c)->out.data(), static_cast<std::int32_t>(tail),
+                                     options.key ? key.data() : nullptr, keyChannels);
+            (*c)->frames = tail;
+            (*c)->skip = std::min(toSkip, tail);
+            processed.push(*c);
+        }
     }
     if (interrupted) stop = true;
     empty.close();

@@ -72,8 +72,9 @@ void checkRichBuild(const kit::Deliverable& deliverable) {
     if (!rich) throw RunError("the richer chain's settings need a processor with SSE2");
     const kit::BuildInfo* build = deliverable.build();
     if (!build || build->line != rich->line || build->target != rich->target) {
-        throw UsageError("--key and the settings beyond the library's (gate hysteresis, hold, key filters, key "
-                         "listen, make-up, mix, bypass) run on the build the kit picks for this processor, " +
+        throw UsageError("--key and the settings beyond the library's (gate hysteresis, hold and detector, key "
+                         "filters, key listen, make-up, mix, bypass, lookahead) run on the build the kit picks for "
+                         "this processor, " +
                          kit::buildName(*rich) + "; leave out --build and --library");
     }
 }

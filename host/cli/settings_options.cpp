@@ -68,10 +68,23 @@ double stepsOf(const kit::Control& c, const std::string& name, const std::string
     return steps;
 }
 
-// The value an option gives, in the control's units.
+// The value an option gives, in the control's units; an enumeration's
+// choice by its label or its number.
 double valueOfOption(const kit::Control& c, const std::string& text) {
     const std::string name = optionName(c.option.name);
     if (c.option.perUnit != 1.0) return stepsOf(c, name, text);
+    for (const kit::Choice& choice : c.choices) {
+        if (text == choice.label) return choice.value;
+    }
+    if (!c.choices.empty()) {
+        std::string labels;
+        for (const kit::Choice& choice : c.choices) labels += (labels.empty() ? "" : ", ") + std::string(choice.label);
+        const long whole = parseWholeNumber(name, text);
+        for (const kit::Choice& choice : c.choices) {
+            if (static_cast<double>(whole) == choice.value) return choice.value;
+        }
+        throw UsageError(name + " " + text + ": must be one of " + labels);
+    }
     if (c.kind == kit::ValueKind::Real) return parseNumber(name, text);
     const long whole = parseWholeNumber(name, text);
     if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max()) {
@@ -80,10 +93,15 @@ double valueOfOption(const kit::Control& c, const std::string& text) {
     return static_cast<double>(whole);
 }
 
-// The settings to start from: the preset's, or the defaults.
+// The settings to start from: the preset's, or the defaults; with a
+// deliverable of one's own (--build, --library), which has the library's
+// steps alone, the library's chain.
 kit::RichSettings presetFromArguments(const Arguments& args) {
     const std::optional<std::string> name = args.value("preset");
-    if (!name) return kit::RichSettings{};
+    if (!name) {
+        const bool deliverable = args.value("build").has_value() || args.value("library").has_value();
+        return deliverable ? kit::neutralRichSettings() : kit::RichSettings{};
+    }
     const kit::Preset* preset = kit::findPreset(*name);
     if (!preset) {
         throw UsageError("--preset " + (name->empty() ? std::string("''") : *name) +
@@ -170,12 +188,20 @@ std::string optionText(const kit::Control& c, const kit::RichSettings& settings)
     if (c.option.switches != SettingsField::None && kit::valueOf(settings, c.option.switches) == 0.0) {
         return std::string(kOff);
     }
+    for (const kit::Choice& choice : c.choices) {
+        if (choice.value == kit::valueOf(settings, c.field)) return choice.label;
+    }
     return kit::formatNumber(optionValue(c, settings));
 }
 
 // The placeholder of an option's value in the help: its unit, or N for a
 // whole number.
 std::string placeholder(const kit::Control& c) {
+    if (!c.choices.empty()) {
+        std::string labels;
+        for (const kit::Choice& choice : c.choices) labels += (labels.empty() ? "" : "|") + std::string(choice.label);
+        return labels;
+    }
     std::string text = optionUnit(c);
     for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     if (text.empty()) text = c.kind == kit::ValueKind::Real ? "X" : "N";
@@ -229,7 +255,7 @@ std::string settingsHelp() {
             text += head + kit::nameOf(c.field) + ", " + optionRange(c) + " [" + optionText(c, defaults) + "]\n";
         }
         for (const kit::Choice& choice : c.choices) {
-            text += "                           " + kit::formatNumber(choice.value) + " = " + choice.label + "\n";
+            if (c.option.flag) text += "                           " + kit::formatNumber(choice.value) + " = " + choice.label + "\n";
         }
         text += std::string("                           ") + c.description + "\n";
     }

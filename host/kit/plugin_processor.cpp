@@ -20,7 +20,7 @@ constexpr std::uint32_t kScratchFrames = 1024;
 float meterDb(double linear) noexcept { return static_cast<float>(std::fmax(linearToDb(linear), kMeterFloorDb)); }
 
 constexpr MeterLevels kClearedMeters{static_cast<float>(kMeters[0].restDb), static_cast<float>(kMeters[1].restDb),
-                                     static_cast<float>(kMeters[2].restDb)};
+                                     static_cast<float>(kMeters[2].restDb), static_cast<float>(kGateLevelMeter.restDb)};
 
 // The richer chain, where it runs the arithmetic of the loaded or
 // compiled-in build.
@@ -176,7 +176,9 @@ void PluginProcessor::run(const float* const* inputs, float* const* outputs, std
         }
     }
     const MeterReading m = rich_ ? rich_->meters().library : readMeters(state_);
-    meters_ = MeterLevels{meterDb(m.inputPeak), meterDb(m.envelopePeak), meterDb(m.gainMeasured ? m.combinedGain : 1.0)};
+    const double gateLevel = rich_ ? rich_->meters().gateLevel : state_.envelope;
+    meters_ = MeterLevels{meterDb(m.inputPeak), meterDb(m.envelopePeak), meterDb(m.gainMeasured ? m.combinedGain : 1.0),
+                          meterDb(gateLevel)};
     if (rich_) {
         rich_->resetMeters();
     } else {

@@ -23,6 +23,14 @@ constexpr RichSettings withExtras(const Settings& library, Extras extras) {
     return s;
 }
 
+// The library's own chain: every extra step neutral, the library's defaults.
+constexpr RichSettings libraryChain() {
+    RichSettings s;
+    s.gateHysteresisDb = 0.0;
+    s.gateDetector = GateDetector::Shared;
+    return s;
+}
+
 // clang-format off
 constexpr Preset kPresets[] = {
     {"tight-gate", "Tight high-gain gate",
@@ -59,6 +67,10 @@ constexpr Preset kPresets[] = {
                     s.keyHighPassOn = true;
                     s.keyHighPassHz = 150.0;
                 })},
+    {"library", "Library chain",
+     "The library's own chain, bit for bit: one gate threshold, the gate on the compressor's level detector, "
+     "no extra steps (the defaults of release 1.1).",
+     libraryChain()},
 };
 // clang-format on
 

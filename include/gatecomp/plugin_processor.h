@@ -60,6 +60,7 @@ struct MeterLevels {
     float inputPeakDb;     // largest detector magnitude
     float envelopePeakDb;  // largest envelope
     float gainDb;          // combined gain (compressor x gate) farthest from 0.25; 0 dB before any frame
+    float gateLevelDb;     // what the gate decides on at the block's end (gate detector or envelope)
 };
 
 // The lowest level a meter shows (silence), and the highest a plugin's meter
@@ -78,6 +79,10 @@ struct MeterInfo {
 inline constexpr MeterInfo kMeters[] = {
     {"input_peak", "Input peak", kMeterFloorDb}, {"envelope_peak", "Envelope peak", kMeterFloorDb}, {"gain", "Gain", 0.0}};
 inline constexpr std::size_t kMeterCount = std::size(kMeters);
+// The meter added in release 1.2, which plugins place after every control
+// (and, in LV2, after the side-chain ports) so that the parameters and ports
+// of earlier releases keep their places: the level the gate decides on.
+inline constexpr MeterInfo kGateLevelMeter = {"gate_level", "Gate level", kMeterFloorDb};
 
 // The two entry points of a build compiled into the program instead of
 // loaded (the 64-bit Windows plugins, which cannot load the 32-bit Windows
