@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -32,8 +33,7 @@ using namespace gatecomp::kit;
 
 // The benchmark's settings (bench/settings.h) in a host's units.
 RichSettings benchSettings() {
-    RichSettings s;
-    static_cast<gatecomp::kit::Settings&>(s) = gcbench::hostSettings();
+    RichSettings s = neutralRichSettings(gcbench::hostSettings());
     s.int16Overs = Int16Overs::Wrap;
     return s;
 }
@@ -45,6 +45,7 @@ struct Subject {
     RichParams rich{};
     RichState richState{};
     GateCompState state{};
+    std::unique_ptr<RichProcessor> processor;  // or a whole processor (lookahead lives there)
 };
 
 }  // namespace
@@ -79,17 +80,25 @@ int main(int argc, char** argv) {
     const Setup setup = makeSetup(neutral);
     const float* curve = setup.curve.data();
 
-    std::vector<Subject> subjects(4);
+    RichSettings peak = busy;
+    peak.gateDetector = GateDetector::Peak;
+    RichSettings ahead = peak;
+    ahead.lookaheadMs = 2.0;
+
+    std::vector<Subject> subjects(6);
     subjects[0].name = "deliverable";
     subjects[0].libraryMono = deliverable.mono();
     subjects[0].libraryStereo = deliverable.stereo();
-    const char* names[] = {"", "neutral", "all steps neutral", "hysteresis+hold+filters"};
-    for (std::size_t i = 1; i < 4; ++i) {
+    const char* names[] = {"", "neutral", "all steps neutral", "hysteresis+hold+filters", "and peak detector",
+                           "and 2 ms lookahead"};
+    subjects[5].name = names[5];
+    subjects[5].processor = std::make_unique<RichProcessor>(ahead, cpu);
+    for (std::size_t i = 1; i < 5; ++i) {
         Subject& s = subjects[i];
         s.name = names[i];
         s.mono = rich.mono;
         s.stereo = rich.stereo;
-        const RichSettings& settings = i == 3 ? busy : neutral;
+        const RichSettings& settings = i == 4 ? peak : i == 3 ? busy : neutral;
         computeRichParams(settings, cpu.daz, s.rich);
         // What a RichProcessor runs for these settings: the library's steps
         // alone where every extra setting is neutral.
@@ -120,7 +129,23 @@ int main(int argc, char** argv) {
                     std::int32_t framesOut;
                     const std::int32_t channels = stereo ? 2 : 1;
                     const std::uint64_t start = __rdtsc();
-                    if (s.mono) {
+                    if (s.processor) {
+                        if (int16 && stereo) {
+                            s.processor->process(static_cast<const std::int16_t*>(in0), static_cast<const std::int16_t*>(in1),
+                                                 reinterpret_cast<std::int16_t*>(out0.data()),
+                                                 reinterpret_cast<std::int16_t*>(out1.data()), kBlock);
+                        } else if (int16) {
+                            s.processor->process(static_cast<const std::int16_t*>(in0),
+                                                 reinterpret_cast<std::int16_t*>(out0.data()), kBlock);
+                        } else if (stereo) {
+                            s.processor->process(static_cast<const float*>(in0), static_cast<const float*>(in1),
+                                                 reinterpret_cast<float*>(out0.data()),
+                                                 reinterpret_cast<float*>(out1.data()), kBlock);
+                        } else {
+                            s.processor->process(static_cast<const float*>(in0), reinterpret_cast<float*>(out0.data()),
+                                                 kBlock);
+                        }
+                    } else if (s.mono) {
                         (stereo ? s.stereo : s.mono)(inputs, channels, kBlock, outputs, channels, &framesOut,
                                                      &setup.params, &s.state, &curve, nullptr, 0, &s.rich,
                                                      &s.richState);
@@ -133,6 +158,7 @@ int main(int argc, char** argv) {
                 at = (at + kBlock) % kSignalFrames;
                 if (at % 4096 == 0) {
                     for (Subject& s : subjects) gatecomp::kit::resetMeters(s.state);
+                    if (subjects[5].processor) subjects[5].processor->resetMeters();
                 }
             }
             const double base = percentile(ticks[0], 0.1);

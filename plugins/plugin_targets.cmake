@@ -43,7 +43,7 @@ function(gatecomp_plugin_target name variant format)
     ${GATECOMP_DPF_PLUGIN_DIR}/DistrhoPluginMain.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/dpf/${variant})
   target_include_directories(${name} SYSTEM PRIVATE ${GATECOMP_DPF_PLUGIN_DIR})
-  # The plugin's version is the project's (GATECOMP_PLUGIN_VERSION, "1.1.0").
+  # The plugin's version is the project's (GATECOMP_PLUGIN_VERSION, "1.2.0").
   string(REPLACE "." ";" version_parts ${GATECOMP_PLUGIN_VERSION})
   list(GET version_parts 0 major)
   list(GET version_parts 1 minor)
