@@ -37,19 +37,39 @@ T* offsetBy(T* data, std::int32_t samples, std::size_t bytes) {
     return reinterpret_cast<T*>(reinterpret_cast<Byte*>(data) + static_cast<std::ptrdiff_t>(samples) * static_cast<std::ptrdiff_t>(bytes));
 }
 
-// A part of one channel through its delay line: each input sample is
-// written at the position, and the sample `delay` frames older is read.
+// Copies `n` samples from a ring of `size` starting at `from`, wrapping
+// once at most; returns the position after them.
+template <class Sample>
+std::int32_t fromRing(const Sample* ring, std::int32_t size, std::int32_t from, Sample* out, std::int32_t n) {
+    const std::int32_t first = std::min(n, size - from);
+    std::copy(ring + from, ring + from + first, out);
+    std::copy(ring, ring + (n - first), out + first);
+    return from + n >= size ? from + n - size : from + n;
+}
+
+// A part of one channel through its delay line, which holds the channel's
+// latest samples up to the write position `at`: the output's first `delay`
+// samples come from the line, the rest straight from the part's own input;
+// then the part's input goes into the line (whole runs are copied: a part
+// is shorter than the line).
 template <class Sample>
 void delayed(const Sample* in, std::int32_t stride, Sample* out, std::int32_t frames, std::vector<Sample>& line,
              std::int32_t at, std::int32_t delay) {
-    const std::int32_t size = static_cast<std::int32_t>(line.size());
-    std::int32_t from = at - delay;
-    if (from < 0) from += size;
+    const auto size = static_cast<std::int32_t>(line.size());
+    Sample* ring = line.data();
+    const std::int32_t fromLine = std::min(delay, frames);
+    fromRing(ring, size, at - delay < 0 ? at - delay + size : at - delay, out, fromLine);
+    if (stride == 1) {
+        std::copy(in, in + (frames - fromLine), out + fromLine);
+        const std::int32_t first = std::min(frames, size - at);
+        std::copy(in, in + first, ring + at);
+        std::copy(in + first, in + frames, ring);
+        return;
+    }
+    for (std::int32_t i = fromLine; i < frames; ++i) out[i] = in[static_cast<std::ptrdiff_t>(i - delay) * stride];
     for (std::int32_t i = 0; i < frames; ++i) {
-        line[static_cast<std::size_t>(at)] = in[static_cast<std::ptrdiff_t>(i) * stride];
-        out[i] = line[static_cast<std::size_t>(from)];
+        ring[at] = in[static_cast<std::ptrdiff_t>(i) * stride];
         if (++at == size) at = 0;
-        if (++from == size) from = 0;
     }
 }
 
