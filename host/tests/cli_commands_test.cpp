@@ -120,13 +120,14 @@ TEST(BuildsCommand, ListsEveryBuildAndTheDefault) {
 
 TEST(DemoCommand, WritesTheTakeTheResultAndThePlot) {
     ScratchDir dir;
-    const ToolResult r = runTool({"demo"}, dir.path());
+    const ToolResult r = runTool({"demo", "--preset", "library"}, dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(dir.entries(),
               (std::set<std::string>{"gatecomp-demo-input.wav", "gatecomp-demo.wav", "gatecomp-demo.png"}));
     EXPECT_TRUE(contains(r.out, "gatecomp-demo.png"));
 
-    // The result is the take through the suited deliverable.
+    // On the library's chain, the result is the take through the suited
+    // deliverable.
     kit::Settings s;
     s.sampleRate = infoOf(dir / "gatecomp-demo-input.wav").sampleRate;
     EXPECT_EQ(readFloat(dir / "gatecomp-demo.wav"),
@@ -137,8 +138,8 @@ TEST(DemoCommand, WritesTheTakeTheResultAndThePlot) {
     EXPECT_EQ(p.height, 900);
     EXPECT_GT(p.colours, 20u) << "a blank picture";
 
-    // Another name, and the gate closes between the notes: the take's rests
-    // come out far below its noise floor.
+    // Another name, and with the default settings the gate closes between
+    // the notes: the take's rests come out far below its noise floor.
     const ToolResult named = runTool({"demo", "take.wav", "--quiet"}, dir.path());
     ASSERT_EQ(named.exitCode, 0) << named.err;
     EXPECT_TRUE(exists(dir / "take-input.wav") && exists(dir / "take.wav") && exists(dir / "take.png"));
@@ -185,8 +186,8 @@ TEST(ProcessCommand, SummaryAndPlot) {
 }
 
 // 16-bit overs: by default clipped at full scale, never wrapped, and counted
-// in a warning; --wrap-16-bit gives the library's exact 16-bit output,
-// wrap-around and all.
+// in a warning; --wrap-16-bit on the library's chain gives the library's
+// exact 16-bit output, wrap-around and all.
 TEST(ProcessCommand, Clips16BitOversOrWrapsThemOnRequest) {
     ScratchDir dir;
     std::vector<std::int16_t> loud(9600);
@@ -206,7 +207,8 @@ TEST(ProcessCommand, Clips16BitOversOrWrapsThemOnRequest) {
     EXPECT_GT(atFullScale, loud.size() / 2);
 
     const ToolResult wraps =
-        runTool({"process", "loud.wav", "out.wav", "--output-gain", "18", "--wrap-16-bit"}, dir.path());
+        runTool({"process", "loud.wav", "out.wav", "--output-gain", "18", "--wrap-16-bit", "--preset", "library"},
+                dir.path());
     ASSERT_EQ(wraps.exitCode, 0) << wraps.err;
     EXPECT_TRUE(contains(wraps.err, "wrapped around")) << wraps.err;
     gatecomp::kit::Settings settings;
@@ -240,25 +242,47 @@ TEST(ProcessCommand, ProgressBarOnlyOnATerminalForLongFiles) {
 }
 
 // gatecomp presets names every preset and its settings as options; those
-// options give the same curve as --preset itself.
+// options give the same curve and the same processed take as --preset
+// itself. A preset whose curve is the defaults' (the library chain) differs
+// from them in the processed take.
 TEST(PresetsCommand, ListsEachPresetWithOptionsThatReproduceIt) {
     ScratchDir dir;
     const ToolResult r = runTool({"presets"}, dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    writeFile(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 48000, toInt16(makeTake(24000, 1, 48000)));
+    const std::string defaultCurve = runTool({"curve", "--entries"}, dir.path()).out;
+    ASSERT_EQ(runTool({"process", "in.wav", "defaults.wav", "--quiet"}, dir.path()).exitCode, 0);
+    const std::vector<std::int16_t> defaultTake = readInt16(dir / "defaults.wav");
     const std::vector<std::string> out = lines(r.out);
     for (const kit::Preset& preset : kit::allPresets()) {
+        const std::string name(preset.name);
         const auto heading = std::find_if(out.begin(), out.end(), [&](const std::string& line) {
-            return line.starts_with(std::string(preset.name) + " (" + std::string(preset.label) + ")");
+            return line.starts_with(name + " (" + std::string(preset.label) + ")");
         });
-        ASSERT_TRUE(heading != out.end() && out.end() - heading > 2) << preset.name << "\n" << r.out;
-        std::vector<std::string> args{"curve", "--entries"};
+        ASSERT_TRUE(heading != out.end() && out.end() - heading > 2) << name << "\n" << r.out;
+        std::vector<std::string> options;
         std::istringstream words(heading[2]);
-        for (std::string w; words >> w;) args.push_back(w);
-        const ToolResult listed = runTool(args, dir.path());
-        const ToolResult byName = runTool({"curve", "--entries", "--preset", std::string(preset.name)}, dir.path());
+        for (std::string w; words >> w;) options.push_back(w);
+        const auto with = [&](std::vector<std::string> args) {
+            args.insert(args.end(), options.begin(), options.end());
+            return args;
+        };
+
+        const ToolResult listed = runTool(with({"curve", "--entries"}), dir.path());
+        const ToolResult byName = runTool({"curve", "--entries", "--preset", name}, dir.path());
         ASSERT_EQ(byName.exitCode, 0) << byName.err;
-        EXPECT_EQ(listed.out, byName.out) << preset.name << ": " << heading[2];
-        EXPECT_NE(byName.out, runTool({"curve", "--entries"}, dir.path()).out) << preset.name << " is the defaults";
+        EXPECT_EQ(listed.out, byName.out) << name << ": " << heading[2];
+        if (kit::makeSetup(preset.settings).curve != kit::makeSetup(kit::Settings{}).curve) {
+            EXPECT_NE(byName.out, defaultCurve) << name << " is the defaults";
+        }
+
+        const ToolResult listedRun = runTool(with({"process", "in.wav", "listed.wav", "--quiet"}), dir.path());
+        ASSERT_EQ(listedRun.exitCode, 0) << name << ": " << listedRun.err;
+        const ToolResult byNameRun =
+            runTool({"process", "in.wav", "named.wav", "--preset", name, "--quiet"}, dir.path());
+        ASSERT_EQ(byNameRun.exitCode, 0) << name << ": " << byNameRun.err;
+        EXPECT_EQ(readInt16(dir / "listed.wav"), readInt16(dir / "named.wav")) << name << ": " << heading[2];
+        EXPECT_NE(readInt16(dir / "named.wav"), defaultTake) << name << " processes as the defaults";
     }
 }
 
@@ -276,7 +300,9 @@ TEST(Help, UsageAndCommandHelp) {
         EXPECT_TRUE(contains(h.out, std::string("usage: gatecomp ") + command)) << h.out;
     }
     const ToolResult processHelp = runTool({"help", "process"}, dir.path());
-    EXPECT_TRUE(contains(processHelp.out, "--gate-threshold")) << processHelp.out;
+    for (const char* option : {"--gate-threshold DB", "--gate-detector shared|peak", "--lookahead MS"}) {
+        EXPECT_TRUE(contains(processHelp.out, option)) << option << " missing in\n" << processHelp.out;
+    }
     EXPECT_TRUE(dir.entries().empty());
 }
 

@@ -111,7 +111,8 @@ TEST_P(Encodings, TakeTheirPathAndKeepTheirEncoding) {
     const Case& c = GetParam();
     ScratchDir dir;
     writeFile(dir / c.inName, c.inFormat, c.channels, kRate, makeTake(kFrames, c.channels, kRate));
-    std::vector<std::string> args{"process", c.inName, c.outName, "--no-progress"};
+    // The library's chain, whose output is the direct call's.
+    std::vector<std::string> args{"process", c.inName, c.outName, "--preset", "library", "--no-progress"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const ToolResult r = runTool(args, dir.path());
     if (c.outFormat == 0) {

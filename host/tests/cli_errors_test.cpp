@@ -126,7 +126,7 @@ const Case kCases[] = {
      "cannot load /nonexistent/x.so"},
     {"dist missing", {"process", "in.wav", "out.wav", "--dist", "/nonexistent"}, 1, "--dist /nonexistent"},
     {"unknown preset", {"process", "in.wav", "out.wav", "--preset", "djent"}, 2,
-     "--preset djent: no such preset (presets: tight-gate, clean-compressor, bass, leveller, rhythm-gate)"},
+     "--preset djent: no such preset (presets: tight-gate, clean-compressor, bass, leveller, rhythm-gate, library)"},
     {"empty preset name", {"curve", "--preset="}, 2, "--preset '': no such preset"},
     {"bad setting over a preset", {"demo", "--preset", "bass", "--ratio", "0"}, 2, "--ratio 0"},
     {"unknown command", {"frobnicate"}, 2, "unknown command 'frobnicate'"},

@@ -26,6 +26,8 @@ constexpr int kFrames = 9600;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The library's default settings, which the tool's runs below take with
+// --preset library, so that their output is the deliverable's.
 kit::Settings defaults() {
     kit::Settings s;
     s.sampleRate = kRate;
@@ -52,7 +54,8 @@ TEST(Batch, GoesOnPastAFileThatFails) {
     writeBytes(dir / "takes/notes.txt", "not looked at");
     writeTake16(dir / "single.wav", 4);
 
-    const ToolResult r = runTool({"process", "takes", "single.wav", "-o", "out", "-j", "3", "--quiet"}, dir.path());
+    const ToolResult r = runTool(
+        {"process", "takes", "single.wav", "-o", "out", "-j", "3", "--preset", "library", "--quiet"}, dir.path());
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_TRUE(contains(r.err, "gatecomp: takes/broken.wav")) << r.err;
     EXPECT_TRUE(contains(r.err, "1 of 5 inputs failed: takes/broken.wav")) << r.err;
@@ -81,14 +84,15 @@ TEST(Batch, GoesOnPastAFileThatFails) {
 TEST(Pipes, StandardInputToStandardOutput) {
     ScratchDir dir;
     writeTake16(dir / "in.wav");
-    const ToolResult r = runShell("cat in.wav | \"$1\" process - - --format flac > out.flac", dir.path());
+    const ToolResult r =
+        runShell("cat in.wav | \"$1\" process - - --format flac --preset library > out.flac", dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(contains(r.err, "standard input -> standard output")) << r.err;  // the summary, on stderr
     EXPECT_EQ(infoOf(dir / "out.flac").format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     EXPECT_EQ(readInt16(dir / "out.flac"), processDirectly(suitedDeliverablePath(), defaults(), 1, take16()));
 
     // The input's format when none is given.
-    const ToolResult same = runShell("\"$1\" process - - --quiet < in.wav > same.wav", dir.path());
+    const ToolResult same = runShell("\"$1\" process - - --preset library --quiet < in.wav > same.wav", dir.path());
     ASSERT_EQ(same.exitCode, 0) << same.err;
     EXPECT_EQ(readInt16(dir / "same.wav"), readInt16(dir / "out.flac"));
 
@@ -123,10 +127,12 @@ TEST(Tags, WavBehindId3Tags) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeBytes(dir / "tagged.wav", c.tags + readBytes(dir / "plain.wav"));
-        const ToolResult file = runTool({"process", "tagged.wav", "out.wav", "--quiet"}, dir.path());
+        const ToolResult file =
+            runTool({"process", "tagged.wav", "out.wav", "--preset", "library", "--quiet"}, dir.path());
         ASSERT_EQ(file.exitCode, 0) << file.err;
         EXPECT_EQ(readInt16(dir / "out.wav"), expected);
-        const ToolResult pipe = runShell("cat tagged.wav | \"$1\" process - piped.wav --quiet", dir.path());
+        const ToolResult pipe =
+            runShell("cat tagged.wav | \"$1\" process - piped.wav --preset library --quiet", dir.path());
         ASSERT_EQ(pipe.exitCode, 0) << pipe.err;
         EXPECT_EQ(readInt16(dir / "piped.wav"), expected);
     }
@@ -142,7 +148,7 @@ TEST(OutputLinks, WriteThroughToTheTarget) {
     ASSERT_EQ(symlink("store/take.wav", (dir / "link.wav").c_str()), 0);
     ASSERT_EQ(symlink("store/new.wav", (dir / "dangling.wav").c_str()), 0);
     for (const char* name : {"link.wav", "dangling.wav"}) {
-        const ToolResult r = runTool({"process", "in.wav", name, "--quiet"}, dir.path());
+        const ToolResult r = runTool({"process", "in.wav", name, "--preset", "library", "--quiet"}, dir.path());
         ASSERT_EQ(r.exitCode, 0) << r.err;
         struct stat st {};
         ASSERT_EQ(lstat((dir / name).c_str(), &st), 0);
@@ -193,7 +199,8 @@ TEST(BitReduction, ClipsCountsAndDithers) {
     const std::vector<float> expected = processDirectly(suitedDeliverablePath(), s, 1, loud);
 
     for (const bool dither : {true, false}) {
-        std::vector<std::string> args{"process", "in.wav", "out.wav", "--bits", "16", "--output-gain", "12"};
+        std::vector<std::string> args{"process",       "in.wav", "out.wav",  "--bits", "16",
+                                      "--output-gain", "12",     "--preset", "library"};
         if (!dither) args.push_back("--no-dither");
         const ToolResult r = runTool(args, dir.path());
         ASSERT_EQ(r.exitCode, 0) << r.err;

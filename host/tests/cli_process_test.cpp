@@ -76,9 +76,14 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
+// On the build the kit picks, the tool runs the richer chain: its library
+// chain gives the deliverable's output (with --build the tool takes that
+// chain by itself).
+const std::vector<std::string> kLibraryChain = {"--preset", "library"};
+
 const Case kCases[] = {
     {"wav16_mono_suited", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, Encoding::Int16, 1, "out.wav",
-     SF_FORMAT_WAV | SF_FORMAT_PCM_16, {}, 0, nullptr},
+     SF_FORMAT_WAV | SF_FORMAT_PCM_16, kLibraryChain, 0, nullptr},
     {"wav16_stereo_x87_block1", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, Encoding::Int16, 2, "out.wav",
      SF_FORMAT_WAV | SF_FORMAT_PCM_16, {"--build", "2/GENERIC", "--block", "1"}, 2, "GENERIC"},
     {"flac16_stereo_output_gain", "in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, Encoding::Int16, 2, "out.flac",
@@ -89,13 +94,13 @@ const Case kCases[] = {
     {"float_aiff_stereo_x87sse_block4096", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, Encoding::Float, 2,
      "out.aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, {"--block", "4096", "--build", "1/PENTIUM3"}, 1, "PENTIUM3"},
     {"pcm24_wav_stereo_keeps_24_bits", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, Encoding::Pcm24, 2, "out.wav",
-     SF_FORMAT_WAV | SF_FORMAT_PCM_24, {}, 0, nullptr},
+     SF_FORMAT_WAV | SF_FORMAT_PCM_24, kLibraryChain, 0, nullptr},
     {"pcm24_wav_stereo_to_float_wav", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, Encoding::Pcm24, 2, "out.wav",
-     SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, {"--bits", "float"}, 0, nullptr},
+     SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, with({"--bits", "float"}, kLibraryChain), 0, nullptr},
     {"float_aiff_stereo_to_w64_by_format", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, Encoding::Float, 2, "out.w64",
-     SF_FORMAT_W64 | SF_FORMAT_FLOAT, {"--format", "w64"}, 0, nullptr},
+     SF_FORMAT_W64 | SF_FORMAT_FLOAT, with({"--format", "w64"}, kLibraryChain), 0, nullptr},
     {"wav16_mono_to_caf", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, Encoding::Int16, 1, "out.caf",
-     SF_FORMAT_CAF | SF_FORMAT_PCM_16, {}, 0, nullptr},
+     SF_FORMAT_CAF | SF_FORMAT_PCM_16, kLibraryChain, 0, nullptr},
     {"float_wav_mono_to_flac24", "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, Encoding::Float, 1, "out.flac",
      SF_FORMAT_FLAC | SF_FORMAT_PCM_24, {"--build", "3/GENERIC"}, 3, "GENERIC"},
 };

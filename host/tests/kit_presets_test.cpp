@@ -5,6 +5,7 @@
 // plugins/lv2/tests/apply.sh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -50,6 +51,7 @@ const std::vector<Released> kReleased = {
                      {"gate_threshold", -42.0}, {"gate_floor", -90.0}, {"gate_open", 0.5}, {"gate_close", 40.0},
                      {"gate_hysteresis", 6.0}, {"gate_hold", 15.0}, {"key_high_pass_on", 1.0},
                      {"key_high_pass", 150.0}}},
+    {"library", {{"gate_hysteresis", 0.0}, {"gate_detector", 0.0}}},
 };
 // clang-format on
 
@@ -99,6 +101,16 @@ std::map<const kit::Control*, double> listedValues(const std::string& options) {
         }
         std::string value;
         words >> value;
+        if (!control->choices.empty()) {
+            const auto choice = std::find_if(control->choices.begin(), control->choices.end(),
+                                             [&](const kit::Choice& c) { return value == c.label; });
+            if (choice == control->choices.end()) {
+                ADD_FAILURE() << "not a choice of " << word << ": " << value;
+            } else {
+                values[control] = choice->value;
+            }
+            continue;
+        }
         const kit::Control* switched =
             control->option.switches == kit::SettingsField::None ? nullptr : kit::findControl(control->option.switches);
         if (switched) values[switched] = value == "off" ? 0.0 : 1.0;

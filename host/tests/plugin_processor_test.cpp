@@ -38,6 +38,11 @@ kit::PluginProcessor makeProcessor(kit::Channels channels) {
     return kit::PluginProcessor(channels, kit::Deliverable::load(hosttest::suitedDeliverablePath()));
 }
 
+// The richer chain's steps all neutral, so that the processor's output is the
+// deliverable's (a fresh processor's gate has hysteresis and its own
+// detector).
+void toLibraryChain(kit::PluginProcessor& p) { p.applyPreset(*kit::findPreset("library")); }
+
 // The reference: the deliverable called directly, block after block, with the
 // parameters of each block's settings and one state block throughout.
 struct Reference {
@@ -83,6 +88,7 @@ TEST_P(ProcessorChannels, EqualsDirectCallsBlockByBlock) {
     const int channels = GetParam();
     kit::PluginProcessor p = makeProcessor(channels == 1 ? kit::Channels::Mono : kit::Channels::LinkedPair);
     p.activate(48000.0);
+    toLibraryChain(p);
     Reference reference(channels);
     Signals signals(channels);
     std::vector<std::vector<float>> expected = signals.in;
@@ -97,7 +103,11 @@ TEST_P(ProcessorChannels, EqualsDirectCallsBlockByBlock) {
             s.gateThresholdDb = -35.0;
         }
         if (block == 4) {
+            // The preset's gate takes the richer chain's defaults; back to
+            // the library's gate.
             p.applyPreset(*kit::findPreset("tight-gate"));
+            p.set(SettingsField::GateHysteresis, 0.0);
+            p.set(SettingsField::GateDetector, 0.0);
             s = kit::findPreset("tight-gate")->settings;
         }
         signals.run(p, from, frames);
@@ -126,17 +136,18 @@ std::vector<float> interleave(const std::vector<std::vector<float>>& channels) {
 }
 
 // Settings whose starting state differs from the defaults' (the closed gate
-// starts at its floor gain).
-kit::Settings firstBlockSettings() {
+// starts at its floor gain), on the library's chain.
+kit::RichSettings firstBlockSettings() {
     kit::Settings s;
     s.gateFloorDb = -20.0;
     s.gateThresholdDb = -30.0;
     s.compRatio = 3.0;
-    return s;
+    return kit::neutralRichSettings(s);
 }
 
-void setAll(kit::PluginProcessor& p, const kit::Settings& s) {
-    for (const kit::Control& c : kit::pluginControls()) p.set(c.field, kit::valueOf(s, c.field));
+// Every plugin control, the richer chain's included.
+void setAll(kit::PluginProcessor& p, const kit::RichSettings& s) {
+    for (const kit::Control& c : kit::allPluginControls()) p.set(c.field, kit::valueOf(s, c.field));
 }
 
 struct FirstBlockCase {
@@ -155,7 +166,7 @@ const FirstBlockCase kFirstBlockCases[] = {
 // gets what the tool makes of them from the start, not the state of the
 // defaults it was activated with.
 TEST(PluginProcessor, SettingsBeforeTheFirstFrameSetTheStartingState) {
-    const kit::Settings s = firstBlockSettings();
+    const kit::RichSettings s = firstBlockSettings();
     for (const FirstBlockCase& c : kFirstBlockCases) {
         kit::PluginProcessor p = makeProcessor(kit::Channels::Mono);
         p.activate(48000.0);
@@ -177,9 +188,10 @@ TEST(PluginProcessor, SettingsBeforeTheFirstFrameSetTheStartingState) {
 // Once a frame has run, a change keeps the running state: the output differs
 // from a fresh start with the new settings only through that state.
 TEST(PluginProcessor, SettingsAfterTheFirstFrameKeepTheState) {
-    const kit::Settings s = firstBlockSettings();
+    const kit::RichSettings s = firstBlockSettings();
     kit::PluginProcessor p = makeProcessor(kit::Channels::Mono);
     p.activate(48000.0);
+    toLibraryChain(p);
     Signals signals(1);
     signals.run(p, 0, 1);
     setAll(p, s);
@@ -346,6 +358,7 @@ TEST(PluginProcessor, ActivateTakesTheSampleRateOrRefusesIt) {
     EXPECT_EQ(p.settings().sampleRate, 44100.0);
 
     // At 44.1 kHz the samples are those of direct calls at 44.1 kHz.
+    toLibraryChain(p);
     Signals signals(1);
     signals.run(p, 0, kFrames);
     kit::Settings s;
@@ -359,6 +372,7 @@ TEST(PluginProcessor, MetersShowTheLastBlockWithFrames) {
     EXPECT_EQ(cleared.inputPeakDb, static_cast<float>(kit::kMeterFloorDb));
     EXPECT_EQ(cleared.envelopePeakDb, static_cast<float>(kit::kMeterFloorDb));
     EXPECT_EQ(cleared.gainDb, 0.0f);
+    EXPECT_EQ(cleared.gateLevelDb, static_cast<float>(kit::kMeterFloorDb));
 
     std::vector<float> half(512, 0.5f), out(512);
     const float* in[1] = {half.data()};
@@ -369,6 +383,7 @@ TEST(PluginProcessor, MetersShowTheLastBlockWithFrames) {
     EXPECT_LT(loud.envelopePeakDb, loud.inputPeakDb + 1e-3f);
     EXPECT_GT(loud.envelopePeakDb, -7.0f);
     EXPECT_LT(loud.gainDb, 0.0f);  // compressed
+    EXPECT_NEAR(loud.gateLevelDb, -6.0206, 1e-3);  // the gate hears the steady level
 
     p.run(in, outs, 0);  // a block without frames leaves them
     EXPECT_EQ(p.meters().inputPeakDb, loud.inputPeakDb);
@@ -380,6 +395,7 @@ TEST(PluginProcessor, MetersShowTheLastBlockWithFrames) {
 
     p.reset();
     EXPECT_EQ(p.meters().gainDb, 0.0f);
+    EXPECT_EQ(p.meters().gateLevelDb, static_cast<float>(kit::kMeterFloorDb));
 }
 
 }  // namespace

@@ -77,9 +77,10 @@ Trace run(RichProcessor& p, const std::vector<float>& in, std::int32_t block = 1
 }
 
 // A tone that hovers at the threshold (the envelope ripples across it twice
-// a cycle), then falls 12 dB below it, then hovers again: without hysteresis
-// the gate chatters; with 6 dB it changes state once per crossing of the
-// band (open, closed, open).
+// a cycle), then falls 12 dB below it, then hovers again: a gate on the
+// shared envelope without hysteresis chatters; with 6 dB it changes state
+// once per crossing of the band (open, closed, open), and so does the
+// default gate (3 dB on the peak detector).
 TEST(RichChain, HysteresisStopsChatterAtTheThreshold) {
     std::vector<float> in(static_cast<std::size_t>(frames(0.9)), 0.0f);
     const double atThreshold = std::pow(10.0, -40.0 / 20.0) * 1.05;
@@ -89,6 +90,11 @@ TEST(RichChain, HysteresisStopsChatterAtTheThreshold) {
 
     RichSettings s = gateOnly();
     s.detectorReleaseMs = 10.0;
+    RichProcessor byDefault(s);
+    EXPECT_EQ(run(byDefault, in).transitions(), 3);
+
+    s.gateDetector = GateDetector::Shared;
+    s.gateHysteresisDb = 0.0;
     RichProcessor plain(s);
     EXPECT_GT(run(plain, in).transitions(), 20);
 

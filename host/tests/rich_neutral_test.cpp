@@ -6,6 +6,7 @@
 // extra step running at its neutral value.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "case_run.h"
@@ -20,6 +21,10 @@ using namespace gatecomp::kit;
 
 // The richer chain behind the library's entry-point signature, for the
 // reference runner: the extra records live here for the length of a case.
+// A case's calls change the library's parameters, the output shift among
+// them, as no change of settings does without a gain ramp: before each call
+// the gain ramp holds no earlier gain (a NaN target), so that it rests at
+// that call's gain.
 struct Adapter {
     static inline const RichEntryPoints* entries = nullptr;
     static inline RichParams params{};
@@ -28,12 +33,14 @@ struct Adapter {
     static void mono(const ChannelBuffer* inputs, std::int32_t numInputChannels, std::int32_t numFrames,
                      const ChannelBuffer* outputs, std::int32_t numOutputChannels, std::int32_t* numFramesOut,
                      const GateCompParams* p, GateCompState* s, const float* const* curveTable) {
+        state.gainTarget = std::numeric_limits<double>::quiet_NaN();
         entries->mono(inputs, numInputChannels, numFrames, outputs, numOutputChannels, numFramesOut, p, s,
                       curveTable, nullptr, 0, &params, &state);
     }
     static void stereo(const ChannelBuffer* inputs, std::int32_t numInputChannels, std::int32_t numFrames,
                        const ChannelBuffer* outputs, std::int32_t numOutputChannels, std::int32_t* numFramesOut,
                        const GateCompParams* p, GateCompState* s, const float* const* curveTable) {
+        state.gainTarget = std::numeric_limits<double>::quiet_NaN();
         entries->stereo(inputs, numInputChannels, numFrames, outputs, numOutputChannels, numFramesOut, p, s,
                         curveTable, nullptr, 0, &params, &state);
     }
@@ -56,7 +63,7 @@ TEST(RichChainNeutral, EqualsTheDeliverableOverTheReferenceCorpus) {
         const reference::EntryPoints library{deliverable.mono(), deliverable.stereo()};
         const reference::EntryPoints richer{&Adapter::mono, &Adapter::stereo};
 
-        RichSettings neutral;
+        RichSettings neutral = neutralRichSettings();
         neutral.int16Overs = Int16Overs::Wrap;  // the library's own 16-bit results
         RichParams params{};
         ASSERT_TRUE(computeRichParams(neutral, cpu.daz, params).ok());
