@@ -61,6 +61,13 @@ struct RichSteps {
         return C::wrappedInt16(w);
     }
 
+    // A 16-bit value wrapped as the library stores it, counted where it is
+    // beyond full scale (so that a host can say how many wrapped).
+    static std::int16_t wrappedCounted(Real w, kit::RichState& s) {
+        s.clippedSamples += (w >= Real(32768)) | (w <= Real(-32769));
+        return C::wrappedInt16(w);
+    }
+
     // One channel's output: the processed signal (or, for key listen, the
     // filtered key) in the call's format, mixed with the dry sample by the
     // share of the processed signal. At share 1 it is the library's output,
@@ -80,7 +87,7 @@ struct RichSteps {
                 if (share == 0.0) return dry;
                 w = Ops::add(Ops::mul(w, share), Ops::mul(static_cast<Real>(dry), 1.0 - share));
             }
-            return f.values.clipInt16 ? clippedInt16(w, f.state) : C::wrappedInt16(w);
+            return f.values.clipInt16 ? clippedInt16(w, f.state) : wrappedCounted(w, f.state);
         }
     }
 

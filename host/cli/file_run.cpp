@@ -203,7 +203,10 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
     report.gateClosedShare = blocks > 0 ? static_cast<double>(closedBlocks) / static_cast<double>(blocks) : 0.0;
     const std::int64_t overs = wrapCheck ? wrapCheck->wrapped() : 0;
     (options.exactInt16 ? report.wrapped : report.clippedInt16) = overs;
-    if (rich) report.clippedInt16 = static_cast<std::int64_t>(rich->meters().clippedSamples);
+    if (rich) {
+        (options.exactInt16 ? report.wrapped : report.clippedInt16) =
+            static_cast<std::int64_t>(rich->meters().clippedSamples);
+    }
     report.clipped = output.clipped();
     return report;
 }

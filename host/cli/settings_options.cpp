@@ -197,11 +197,7 @@ std::string optionText(const kit::Control& c, const kit::RichSettings& settings)
 // The placeholder of an option's value in the help: its unit, or N for a
 // whole number.
 std::string placeholder(const kit::Control& c) {
-    if (!c.choices.empty()) {
-        std::string labels;
-        for (const kit::Choice& choice : c.choices) labels += (labels.empty() ? "" : "|") + std::string(choice.label);
-        return labels;
-    }
+    if (!c.choices.empty()) return "NAME";
     std::string text = optionUnit(c);
     for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     if (text.empty()) text = c.kind == kit::ValueKind::Real ? "X" : "N";
@@ -251,6 +247,12 @@ std::string settingsHelp() {
             // "enabled: off [on]"
             text += head + kit::nameOf(c.field) + ": " + valueLabel(c, c.option.flagValue) + " [" +
                     valueLabel(c, c.defaultValue) + "]\n";
+        } else if (!c.choices.empty()) {
+            std::string choices;
+            for (const kit::Choice& choice : c.choices) {
+                choices += (choices.empty() ? "" : " or ") + std::string(choice.label);
+            }
+            text += head + kit::nameOf(c.field) + ", " + choices + " [" + optionText(c, defaults) + "]\n";
         } else {
             text += head + kit::nameOf(c.field) + ", " + optionRange(c) + " [" + optionText(c, defaults) + "]\n";
         }

@@ -12,7 +12,12 @@ namespace {
 // 1.0, which were time constants, are converted so that each gives the same
 // coefficient as before (gateOpenTimeFromTimeConstant and
 // gateCloseTimeFromTimeConstant of the 1.0 value, to a float that keeps the
-// coefficient at 44.1, 48, 88.2 and 96 kHz): the presets sound as they did.
+// coefficient at 44.1, 48, 88.2 and 96 kHz). Since release 1.2 the presets
+// take the guitar defaults of the gate (3 dB of hysteresis, the peak gate
+// detector) where they leave them out; the bass preset keeps the shared
+// detector, whose slow release rides the lowest notes without flutter, and
+// the tight gate closes in 20 ms, so that it is at its floor within 35 ms of
+// a note's end as its description says.
 // A preset's settings: the library's, then those of the richer chain that
 // differ from their defaults.
 template <class Extras>
@@ -37,7 +42,7 @@ constexpr Preset kPresets[] = {
      "High-gain rhythm: the gate opens at once and shuts within milliseconds between chugs; light compression.",
      {{.compThresholdDb = -12.0, .compRatio = 2.0, .compKneeDb = 6.0, .compAttackMs = 5.0, .compReleaseMs = 80.0,
       .detectorAttackMs = 0.25, .detectorReleaseMs = 15.0,
-      .gateThresholdDb = -40.0, .gateFloorDb = -90.0, .gateOpenMs = 0.55467009544372559, .gateCloseMs = 186.9765625}}},
+      .gateThresholdDb = -40.0, .gateFloorDb = -90.0, .gateOpenMs = 0.55467009544372559, .gateCloseMs = 20.0}}},
     {"clean-compressor", "Clean compressor",
      "Clean and funk: even dynamics with the pick attack let through; the gate only catches hum between phrases.",
      {{.compThresholdDb = -24.0, .compRatio = 4.0, .compKneeDb = 12.0, .compAttackMs = 10.0, .compReleaseMs = 200.0,
@@ -45,9 +50,11 @@ constexpr Preset kPresets[] = {
       .gateThresholdDb = -65.0, .gateFloorDb = -80.0, .gateOpenMs = 2.2186126708984375, .gateCloseMs = 1131.25}}},
     {"bass", "Bass",
      "Bass guitar: slow detector and compressor so low notes do not ripple the gain; a soft gate.",
-     {{.compThresholdDb = -20.0, .compRatio = 5.0, .compKneeDb = 6.0, .compAttackMs = 20.0, .compReleaseMs = 300.0,
-      .detectorAttackMs = 2.0, .detectorReleaseMs = 150.0,
-      .gateThresholdDb = -55.0, .gateFloorDb = -75.0, .gateOpenMs = 4.4370574951171875, .gateCloseMs = 2147.5}}},
+     withExtras({.compThresholdDb = -20.0, .compRatio = 5.0, .compKneeDb = 6.0, .compAttackMs = 20.0,
+                 .compReleaseMs = 300.0, .detectorAttackMs = 2.0, .detectorReleaseMs = 150.0,
+                 .gateThresholdDb = -55.0, .gateFloorDb = -75.0, .gateOpenMs = 4.4370574951171875,
+                 .gateCloseMs = 2147.5},
+                [](RichSettings& s) { s.gateDetector = GateDetector::Shared; })},
     {"leveller", "Gentle leveller",
      "Evens out a whole performance: low ratio, wide knee, slow times; the gate stays out of the way.",
      {{.compThresholdDb = -30.0, .compRatio = 2.0, .compKneeDb = 24.0, .compAttackMs = 50.0, .compReleaseMs = 1000.0,

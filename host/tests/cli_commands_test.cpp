@@ -214,6 +214,11 @@ TEST(ProcessCommand, Clips16BitOversOrWrapsThemOnRequest) {
     gatecomp::kit::Settings settings;
     settings.outputGainSteps = 3;
     EXPECT_EQ(readInt16(dir / "out.wav"), processDirectly(suitedDeliverablePath(), settings, 1, loud));
+    // With the richer chain's defaults (which run the richer chain) the wrapped samples are counted too.
+    const ToolResult wrapsRich =
+        runTool({"process", "loud.wav", "out.wav", "--output-gain", "18", "--wrap-16-bit"}, dir.path());
+    ASSERT_EQ(wrapsRich.exitCode, 0) << wrapsRich.err;
+    EXPECT_TRUE(contains(wrapsRich.err, "wrapped around")) << wrapsRich.err;
 
     const ToolResult clean = runTool({"process", "loud.wav", "out.wav"}, dir.path());
     ASSERT_EQ(clean.exitCode, 0) << clean.err;
@@ -300,7 +305,7 @@ TEST(Help, UsageAndCommandHelp) {
         EXPECT_TRUE(contains(h.out, std::string("usage: gatecomp ") + command)) << h.out;
     }
     const ToolResult processHelp = runTool({"help", "process"}, dir.path());
-    for (const char* option : {"--gate-threshold DB", "--gate-detector shared|peak", "--lookahead MS"}) {
+    for (const char* option : {"--gate-threshold DB", "--gate-detector NAME", "shared or peak [peak]", "--lookahead MS"}) {
         EXPECT_TRUE(contains(processHelp.out, option)) << option << " missing in\n" << processHelp.out;
     }
     EXPECT_TRUE(dir.entries().empty());

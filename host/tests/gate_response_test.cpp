@@ -170,4 +170,27 @@ TEST(GateResponse, LowStringsDoNotMakeThePeakDetectorFlutter) {
     }
 }
 
+// Each preset's gate does what its description says, on a note at -12 dBFS
+// that stops over a noise floor at -90 dBFS: the tight and rhythm gates
+// shut between chugs, the clean compressor's gate waits for the end of a
+// phrase, the bass gate is soft, the leveller's stays out of the way.
+TEST(GateResponse, EachPresetClosesAsItsDescriptionSays) {
+    struct Row {
+        const char* preset;
+        double fromMs, toMs;  // floor + 1 dB this long after the note's end
+    };
+    const Row rows[] = {
+        {"tight-gate", 0.0, 40.0},       {"rhythm-gate", 0.0, 75.0}, {"clean-compressor", 500.0, 1500.0},
+        {"bass", 1000.0, 3500.0},        {"leveller", 5000.0, 8000.0}, {"library", 250.0, 320.0},
+    };
+    const std::vector<float> x = tone(48000.0, 9.0, 1000.0, [](double t) { return t < 1.0 ? -12.0 : -90.0; });
+    for (const Row& r : rows) {
+        RichSettings s = findPreset(r.preset)->settings;
+        s.sampleRate = 48000.0;
+        const double closed = msUntil(traceGate(s, x, 64), 48000, s.gateFloorDb + 1.0, true, 48000.0);
+        EXPECT_GE(closed, r.fromMs) << r.preset;
+        EXPECT_LE(closed, r.toMs) << r.preset;
+    }
+}
+
 }  // namespace

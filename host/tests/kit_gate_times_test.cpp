@@ -55,13 +55,15 @@ TEST(GateTimes, TimeConstantsConvertToTheSameCoefficient) {
 }
 
 // The presets of release 1.0 gave their gate times as time constants; their
-// converted times give the same coefficients.
+// converted times give the same coefficients. (The tight gate's close time
+// changed in release 1.2, to 20 ms, so that it shuts between chugs as its
+// description says: 0 here.)
 TEST(GateTimes, PresetsKeepTheCoefficientsOfRelease10) {
     struct Old {
         const char* name;
         double openMs, closeMs;
     };
-    for (const Old old : {Old{"tight-gate", 0.25, 15.0}, Old{"clean-compressor", 1.0, 100.0}, Old{"bass", 2.0, 200.0},
+    for (const Old old : {Old{"tight-gate", 0.25, 0.0}, Old{"clean-compressor", 1.0, 100.0}, Old{"bass", 2.0, 200.0},
                           Old{"leveller", 5.0, 500.0}}) {
         const Preset* p = findPreset(old.name);
         ASSERT_NE(p, nullptr) << old.name;
@@ -69,6 +71,7 @@ TEST(GateTimes, PresetsKeepTheCoefficientsOfRelease10) {
             const Settings& s = p->settings;
             EXPECT_EQ(gateOpenCoefficient(s.gateOpenMs, s.gateFloorDb, rate), retentionCoefficient(old.openMs, rate))
                 << old.name << " at " << rate;
+            if (old.closeMs == 0.0) continue;
             EXPECT_EQ(gateCloseCoefficient(s.gateCloseMs, s.gateFloorDb, rate), retentionCoefficient(old.closeMs, rate))
                 << old.name << " at " << rate;
         }

@@ -161,7 +161,7 @@ struct RichMeters {
     float gateLevel;  // what the gate decides on (the peak, or the envelope), linear, at the end of the last block
     float gateGain;  // linear, at the end of the last block
     float compGain;  // linear, at the end of the last block
-    std::uint64_t clippedSamples;  // 16-bit samples clipped since the reset
+    std::uint64_t clippedSamples;  // 16-bit samples beyond full scale (clipped or wrapped) since the reset
 };
 
 // One processing instance: settings, parameters, curve and state. Blocks

@@ -82,7 +82,9 @@ struct RichState {
     double keyFilter[2][2][2];
     // Position of the bypass crossfade: 1 processing, 0 bypassed.
     double enabledMix;
-    // 16-bit output samples clipped since the host last cleared the count.
+    // 16-bit output samples beyond full scale (clipped, or where the
+    // library's wrap-around is asked for, wrapped) since the host last
+    // cleared the count.
     std::uint64_t clippedSamples;
     // The peak gate detector: the peaks of the running half window and of
     // the one before it, and the frames the running one has seen.
@@ -92,7 +94,11 @@ struct RichState {
     // ramps: `gain` is a factor on the applied gain (1 at rest) that leads
     // from the gain before a change to the one after; `wet` the share of
     // the processed signal (RichParams::wet at rest); the key filters'
-    // switches and key listen each a crossfade position, 0 off to 1 on.
+    // switches and key listen each a crossfade position, 0 off to 1 on. A
+    // NaN gainTarget, or a ramp whose target is NaN, stands for "nothing
+    // before": the call's value is taken at once (a caller that changes the
+    // library's settings from call to call and wants the library's jumps
+    // sets them so before each call).
     double gainTarget;
     Ramp gain, wet, highPass, lowPass, listen;
 };
