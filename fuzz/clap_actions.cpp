@@ -27,14 +27,14 @@ void decodeEvent(FuzzInput& in, ClapAction& a) {
     const std::uint8_t kind = in.u8();
     if (kind % 8 == 0) {
         a.target = EventTarget::Unknown;
-        const auto count = static_cast<std::uint32_t>(kit::kAllPluginControlCount + kit::kMeterCount);
+        const auto count = static_cast<std::uint32_t>(kit::kAllPluginControlCount + kit::kAllMeterCount);
         const std::uint32_t ids[] = {count, count + 1, count + 7, 255, 256, 1024, 0x7FFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu};
         const std::uint32_t which = in.below(std::size(ids) + 1);
         a.id = which < std::size(ids) ? ids[which] : in.u32();
         a.value = in.pick<double>({0.0, 1.0, -1.0});
     } else if (kind % 8 == 1) {
         a.target = EventTarget::Meter;
-        a.index = in.below(static_cast<std::uint32_t>(kit::kMeterCount));
+        a.index = in.below(static_cast<std::uint32_t>(kit::kAllMeterCount));
         a.value = in.pick<double>({0.0, -200.0, 100.0});
     } else {
         a.target = EventTarget::Control;
@@ -125,7 +125,7 @@ std::string describe(const ClapAction& a) {
                                   a.value, a.time);
                     break;
                 case EventTarget::Meter:
-                    std::snprintf(line, sizeof line, "event: meter %s to %g at frame %u", kit::kMeters[a.index].symbol,
+                    std::snprintf(line, sizeof line, "event: meter %s to %g at frame %u", kit::meterInfo(a.index).symbol,
                                   a.value, a.time);
                     break;
                 case EventTarget::Unknown:

@@ -299,7 +299,7 @@ private:
         checkOutputs(block, connected, history_, who_);
         if (a.run.frames == 0) return;
         for (std::size_t i = 0; i < meters_.size(); ++i) {
-            checkMeter(static_cast<float>(value(meters_[i])), history_, kit::kMeters[i].symbol, who_);
+            checkMeter(static_cast<float>(value(meters_[i])), history_, kit::meterInfo(i).symbol, who_);
         }
     }
 
@@ -317,7 +317,7 @@ private:
                 controls_.push_back({info.id, info.min_value, info.max_value});
             }
         }
-        GCFUZZ_CHECK(controls_.size() == kit::kAllPluginControlCount && meters_.size() == kit::kMeterCount,
+        GCFUZZ_CHECK(controls_.size() == kit::kAllPluginControlCount && meters_.size() == kit::kAllMeterCount,
                      "%s: %zu input and %zu output parameters", who_, controls_.size(), meters_.size());
     }
 

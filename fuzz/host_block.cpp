@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace gcfuzz {
 
@@ -32,6 +33,14 @@ HostBlock::HostBlock(const Action& run, int channels)
         if (!inPlace_) {
             out_[c].reset(new float[frames_]);
             for (std::uint32_t i = 0; i < frames_; ++i) out_[c][i] = poison();
+        }
+        for (std::uint32_t i = 0; i < frames_; ++i) {
+            for (auto [samples, wild] : {std::pair{in_[c].get(), wildInput_}, std::pair{key_[c].get(), wildKey_}}) {
+                if (std::isfinite(samples[i])) continue;
+                const auto frame = static_cast<std::int64_t>(i);
+                if (wild[0] < 0 || frame < wild[0]) wild[0] = frame;
+                if (frame > wild[1]) wild[1] = frame;
+            }
         }
     }
 }

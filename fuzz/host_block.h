@@ -37,6 +37,12 @@ public:
     bool finiteKey() const { return finiteKey_; }
     // The largest magnitude of a finite input or key sample.
     float peak() const { return peak_; }
+    // The first and the last frame with a sample that is not finite, in the
+    // inputs or in the keys; -1 for none.
+    std::int64_t firstWildInput() const { return wildInput_[0]; }
+    std::int64_t lastWildInput() const { return wildInput_[1]; }
+    std::int64_t firstWildKey() const { return wildKey_[0]; }
+    std::int64_t lastWildKey() const { return wildKey_[1]; }
 
 private:
     // Returns whether every sample is finite.
@@ -48,6 +54,7 @@ private:
     bool finiteInput_ = true;
     bool finiteKey_ = true;
     float peak_ = 0.0f;
+    std::int64_t wildInput_[2] = {-1, -1}, wildKey_[2] = {-1, -1};
     std::unique_ptr<float[]> in_[2], out_[2], key_[2];
 };
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "host_block.h"
 
@@ -25,8 +26,16 @@ namespace gcfuzz {
 
 inline constexpr float kOrdinaryPeak = 1e6f;
 
-// What the processing has heard: this block, and the loudest sample since
-// the processing last started over.
+// The longest delay the lookahead puts on the output: 10 ms at the highest
+// accepted rate, in frames; and the longest a sample can hold a level the
+// meters read: that delay and the gate detector's 15 ms window.
+inline constexpr std::int64_t kLongestDelayFrames = 7680;
+inline constexpr std::int64_t kLongestReachFrames = kLongestDelayFrames + 11520;
+
+// What the processing has heard: this block, the loudest sample since the
+// processing last started over, and where it last heard a sample that is not
+// finite (which the lookahead's delay may bring out up to
+// kLongestDelayFrames later).
 class InputHistory {
 public:
     void startOver() { *this = InputHistory{}; }
@@ -34,13 +43,24 @@ public:
     void add(const HostBlock& block, bool keyConnected);
     // Whether this block's samples are finite.
     bool finite() const { return finite_; }
-    // Finite, and nothing since the start louder than kOrdinaryPeak.
-    bool ordinary() const { return finite_ && peak_ <= kOrdinaryPeak; }
+    // Finite, with nothing that is not finite within kLongestReachFrames
+    // before, and nothing since the start louder than kOrdinaryPeak.
+    bool ordinary() const {
+        return finite_ && start_ - lastWildBefore_ > kLongestReachFrames && peak_ <= kOrdinaryPeak;
+    }
     float peak() const { return peak_; }
+    // Whether a sample that is not finite came at or before output frame `i`
+    // of this block, within the longest delay: the output there may be NaN.
+    bool wildReaches(std::uint32_t i) const;
 
 private:
     bool finite_ = true;
     float peak_ = 0.0f;
+    std::int64_t start_ = 0;            // this block's first frame, counted since the start
+    std::int64_t next_ = 0;             // the next block's
+    std::int64_t firstWildHere_ = -1;   // in this block, -1 for none
+    std::int64_t lastWildBefore_ = -kLongestReachFrames - 1;  // before this block, counted since the start
+    std::int64_t lastWildHere_ = -1;
 };
 
 // `connected`: bit c set where output c was connected; `history` includes

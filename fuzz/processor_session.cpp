@@ -148,8 +148,9 @@ private:
         checkOutputs(block, connected, history_, who_);
         if (a.frames == 0) return;
         const kit::MeterLevels m = p_.meters();
-        const float levels[] = {m.inputPeakDb, m.envelopePeakDb, m.gainDb};
-        for (std::size_t i = 0; i < kit::kMeterCount; ++i) checkMeter(levels[i], history_, kit::kMeters[i].symbol, who_);
+        for (std::size_t i = 0; i < kit::kAllMeterCount; ++i) {
+            checkMeter(kit::meterLevel(m, i), history_, kit::meterInfo(i).symbol, who_);
+        }
     }
 
     kit::PluginProcessor p_;

@@ -79,7 +79,7 @@ public:
                 controls_.push_back({info.param_id, plain(0.0), plain(1.0)});
             }
         }
-        GCFUZZ_CHECK(controls_.size() == kit::kAllPluginControlCount && meters_.size() == kit::kMeterCount,
+        GCFUZZ_CHECK(controls_.size() == kit::kAllPluginControlCount && meters_.size() == kit::kAllMeterCount,
                      "%s: %zu controls and %zu meters", who_, controls_.size(), meters_.size());
         v3_bus_info bus{};
         GCFUZZ_CHECK(v3_cpp_obj(component_)->get_bus_count(component_, V3_AUDIO, V3_INPUT) == 2 &&

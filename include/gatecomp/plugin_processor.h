@@ -83,6 +83,14 @@ inline constexpr std::size_t kMeterCount = std::size(kMeters);
 // (and, in LV2, after the side-chain ports) so that the parameters and ports
 // of earlier releases keep their places: the level the gate decides on.
 inline constexpr MeterInfo kGateLevelMeter = {"gate_level", "Gate level", kMeterFloorDb};
+// Every meter a plugin shows: kMeters, then the gate level.
+inline constexpr std::size_t kAllMeterCount = kMeterCount + 1;
+constexpr const MeterInfo& meterInfo(std::size_t i) noexcept { return i < kMeterCount ? kMeters[i] : kGateLevelMeter; }
+// MeterLevels' values in that order.
+constexpr float meterLevel(const MeterLevels& m, std::size_t i) noexcept {
+    const float levels[] = {m.inputPeakDb, m.envelopePeakDb, m.gainDb, m.gateLevelDb};
+    return levels[i];
+}
 
 // The two entry points of a build compiled into the program instead of
 // loaded (the 64-bit Windows plugins, which cannot load the 32-bit Windows
