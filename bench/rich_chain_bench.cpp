@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "gatecomp/rich_chain.h"
@@ -92,7 +93,11 @@ int main(int argc, char** argv) {
     const char* names[] = {"", "neutral", "all steps neutral", "hysteresis+hold+filters", "and peak detector",
                            "and 2 ms lookahead"};
     subjects[5].name = names[5];
-    subjects[5].processor = std::make_unique<RichProcessor>(ahead, cpu);
+    // A processor picks its build from the processor's features: without
+    // DAZ it runs PENTIUM4's arithmetic, as a TARGET of PENTIUM4 asks.
+    CpuFeatures asTarget = cpu;
+    if (std::string_view(build->target) == "PENTIUM4") asTarget.daz = false;
+    subjects[5].processor = std::make_unique<RichProcessor>(ahead, asTarget);
     for (std::size_t i = 1; i < 5; ++i) {
         Subject& s = subjects[i];
         s.name = names[i];
