@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "dsp/constants.h"
 #include "gatecomp/rich_records.h"
 #include "module/build_profile.h"
 
@@ -128,10 +129,14 @@ inline bool aimRamps(const RichCallValues& v, double outputGain, kit::RichState&
 
 // The peak gate detector, once per frame, on the detector input d: the
 // larger peak of the running half window (d included) and the one before.
+// In silence (nothing above the denormal guard, which the guarded builds add
+// to every detector input) the windows stand still and start with the next
+// sound, so that silence leaves the detector at rest however long it lasts.
 template <class Real>
 [[gnu::always_inline]] inline Real gatePeakLevel(Real d, const RichCallValues& v, kit::RichState& s) {
     if (d > s.gatePeak[0]) s.gatePeak[0] = d;
     const Real level = s.gatePeak[0] > s.gatePeak[1] ? s.gatePeak[0] : s.gatePeak[1];
+    if (!(level > Real(kDenormGuard))) return level;
     if (++s.gatePeakFrames >= v.gatePeakHalfFrames) {
         s.gatePeak[1] = s.gatePeak[0];
         s.gatePeak[0] = 0.0;

@@ -23,7 +23,7 @@ namespace lv2 = gatecomp::lv2;
 
 namespace {
 
-constexpr std::size_t kControls = lv2::kControlPorts + lv2::kRichControlPorts;
+constexpr std::size_t kControls = lv2::kAllControls;
 using Values = std::array<float, kControls>;
 
 class Lv2Session {
@@ -36,6 +36,7 @@ public:
             control_[i][0] = static_cast<float>(kit::kControls[i].defaultValue);
         }
         for (auto& m : meter_) m.reset(new float[1]);
+        latency_.reset(new float[1]);
         handle_ = d_->instantiate(d_, 48000.0, bundle_.c_str(), features_);
         GCFUZZ_CHECK(handle_, "%s: instantiate at 48 kHz failed (deliverables in %s?)", info_.name, bundle_.c_str());
         connectControls();
@@ -87,20 +88,18 @@ public:
 
 private:
     std::uint32_t audioPorts() const { return static_cast<std::uint32_t>(info_.audio.size()); }
-    std::uint32_t controlPort(std::size_t i) const {
-        const auto index = static_cast<std::uint32_t>(i);
-        return index < lv2::kControlPorts ? audioPorts() + index : audioPorts() + lv2::kMeterPorts + index;
-    }
+    std::uint32_t controlPort(std::size_t i) const { return lv2::controlPort(info_, i); }
+    // The kit's meters, then the gate level.
     std::uint32_t meterPort(std::size_t i) const {
-        return audioPorts() + lv2::kControlPorts + static_cast<std::uint32_t>(i);
+        return i < lv2::kMeterPorts ? audioPorts() + lv2::kControlPorts + static_cast<std::uint32_t>(i)
+                                    : lv2::gateLevelPort(info_);
     }
-    std::uint32_t keyPort(std::uint32_t c) const {
-        return audioPorts() + lv2::kControlPorts + lv2::kMeterPorts + lv2::kRichControlPorts + c;
-    }
+    std::uint32_t keyPort(std::uint32_t c) const { return lv2::keyPortsFrom(info_) + c; }
 
     void connectControls() {
         for (std::size_t i = 0; i < kControls; ++i) d_->connect_port(handle_, controlPort(i), control_[i].get());
-        for (std::size_t i = 0; i < lv2::kMeterPorts; ++i) d_->connect_port(handle_, meterPort(i), meter_[i].get());
+        for (std::size_t i = 0; i < kit::kAllMeterCount; ++i) d_->connect_port(handle_, meterPort(i), meter_[i].get());
+        d_->connect_port(handle_, lv2::latencyPort(info_), latency_.get());
     }
 
     // LV2 gives the rate at instantiation: a new rate is a new instance,
@@ -147,9 +146,13 @@ private:
         history_.add(block, keyOn_);
         checkOutputs(block, channels == 2 ? 3u : 1u, history_, info_.name);
         if (a.frames == 0) return;
-        for (std::size_t i = 0; i < lv2::kMeterPorts; ++i) {
-            checkMeter(meter_[i][0], history_, lv2::kMeters[i].symbol, info_.name);
+        for (std::size_t i = 0; i < kit::kAllMeterCount; ++i) {
+            checkMeter(meter_[i][0], history_, kit::meterInfo(i).symbol, info_.name);
         }
+        // The latency: whole frames, within the longest lookahead.
+        const float latency = latency_[0];
+        GCFUZZ_CHECK(latency >= 0.0f && latency <= static_cast<float>(kLongestDelayFrames) && latency == std::floor(latency),
+                     "%s: latency %g", info_.name, static_cast<double>(latency));
     }
 
     const lv2::PluginInfo& info_;
@@ -158,7 +161,8 @@ private:
     const LV2_Feature* features_[1] = {nullptr};
     LV2_Handle handle_ = nullptr;
     std::unique_ptr<float[]> control_[kControls];
-    std::unique_ptr<float[]> meter_[lv2::kMeterPorts];
+    std::unique_ptr<float[]> meter_[kit::kAllMeterCount];
+    std::unique_ptr<float[]> latency_;
     std::optional<Values> saved_;
     bool keyOn_ = false;
     InputHistory history_;

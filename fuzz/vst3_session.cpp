@@ -70,6 +70,8 @@ public:
         for (int32_t i = 0; i < v3_cpp_obj(controller_)->get_parameter_count(controller_); ++i) {
             v3_param_info info{};
             v3_cpp_obj(controller_)->get_parameter_info(controller_, i, &info);
+            // The hidden output is the latency's, for the controller: no meter.
+            if ((info.flags & V3_PARAM_READ_ONLY) && (info.flags & V3_PARAM_IS_HIDDEN)) continue;
             if (info.flags & V3_PARAM_READ_ONLY) {
                 meters_.push_back(info.param_id);
             } else if (!(info.flags & V3_PARAM_PROGRAM_CHANGE)) {

@@ -4,9 +4,16 @@
 // symbols, units, ranges, defaults, scale, integer, enumeration and toggle
 // kinds and descriptions come from the row), followed by the kit's meters as
 // output parameters, then the richer chain's controls (their rows follow the
-// library's in the table): the parameters of release 1.0 keep their indices.
-// Programs are the defaults followed by the kit's presets. No latency, no
-// tail.
+// library's in the table), then the gate level meter of release 1.2: the
+// parameters of earlier releases keep their indices. Programs are the
+// defaults followed by the kit's presets. The latency is the output delay of
+// the lookahead, set whenever a control, a program or the sample rate may
+// have changed it; no tail.
+//
+// A saved state (the framework's list of parameter symbols and values) made
+// by a release before a control existed holds no value for it: the control
+// then takes its row's `earlier` value, the sound of that release, where a
+// new instance takes the default.
 //
 // The richer chain's `enabled` control is the host's bypass switch: its
 // parameter carries the framework's bypass designation, which the CLAP and
@@ -58,15 +65,25 @@ constexpr kit::ControlGroup kControlGroups[] = {kit::ControlGroup::Detector, kit
 constexpr uint32_t kControls = static_cast<uint32_t>(kit::kPluginControlCount);
 constexpr uint32_t kMeters = static_cast<uint32_t>(kit::kMeterCount);
 constexpr uint32_t kRichControls = static_cast<uint32_t>(kit::kRichPluginControlCount);
-constexpr uint32_t kParameterCount = kControls + kMeters + kRichControls;
+// The meters after the richer chain's controls: the gate level.
+constexpr uint32_t kLaterMeters = 1;
+constexpr uint32_t kParameterCount = kControls + kMeters + kRichControls + kLaterMeters;
 
 // The row of the control table a parameter sets; kit::kAllPluginControlCount
 // for a meter.
 std::size_t controlOf(uint32_t parameter) {
     if (parameter < kControls) return parameter;
     if (parameter < kControls + kMeters) return kit::kAllPluginControlCount;
-    return parameter - kMeters;
+    if (parameter < kControls + kMeters + kRichControls) return parameter - kMeters;
+    return kit::kAllPluginControlCount;
 }
+
+// A meter parameter's place in the meters' order (the kit's meters, then the
+// gate level), which is kit::MeterLevels' order.
+std::size_t meterOf(uint32_t parameter) {
+    return parameter < kControls + kMeters ? parameter - kControls : kMeters + (parameter - kControls - kMeters - kRichControls);
+}
+const kit::MeterInfo& meterInfo(std::size_t meter) { return meter < kMeters ? kit::kMeters[meter] : kit::kGateLevelMeter; }
 
 using gatecomp::plugins::invertToggle;
 using gatecomp::plugins::kEnabledControl;
@@ -165,7 +182,7 @@ protected:
             }
             return;
         }
-        const kit::MeterInfo& m = kit::kMeters[index - kControls];
+        const kit::MeterInfo& m = meterInfo(meterOf(index));
         parameter.hints = kParameterIsOutput;
         parameter.name = m.name;
         parameter.symbol = m.symbol;
@@ -187,8 +204,8 @@ protected:
         }
         if (!processor_) return static_cast<float>(kit::kMeterFloorDb);
         const kit::MeterLevels m = processor_->meters();
-        const float levels[] = {m.inputPeakDb, m.envelopePeakDb, m.gainDb};
-        return std::min(levels[index - kControls], static_cast<float>(kit::kMeterCeilingDb));
+        const float levels[] = {m.inputPeakDb, m.envelopePeakDb, m.gainDb, m.gateLevelDb};
+        return std::min(levels[meterOf(index)], static_cast<float>(kit::kMeterCeilingDb));
     }
 
     // A control's value reads as in the editor; the bypass parameter is a
@@ -216,11 +233,25 @@ protected:
         if (!processor_) return;
         const std::size_t control = controlOf(index);
         processor_->setControl(control, gatecomp::plugins::controlValue(control, value));
+        setLatency(processor_->latencyFrames());
+    }
+
+    // A control added after the release that saved a state takes the value
+    // that stands for that release's sound (the bypass parameter, which is
+    // the enabled control inverted, has none).
+    bool getParameterValueMissingFromState(uint32_t index, float& value) const override {
+        const std::size_t control = controlOf(index);
+        if (control >= kit::kAllPluginControlCount) return false;
+        const kit::Control& c = kit::allPluginControls()[control];
+        if (!kit::hasEarlierValue(c)) return false;
+        value = static_cast<float>(gatecomp::plugins::parameterValue(control, c.earlier));
+        return true;
     }
 
     void loadProgram(uint32_t index) override {
         if (!processor_) return;
         processor_->applyPreset(index == 0 ? kDefaults : kit::allPresets()[index - 1]);
+        setLatency(processor_->latencyFrames());
     }
 
     void activate() override { activateAt(getSampleRate()); }
@@ -248,6 +279,8 @@ private:
         } catch (const std::exception&) {
             rateAccepted_ = false;  // silent until a rate the kit accepts
         }
+        // The lookahead's frames at this rate.
+        setLatency(rateAccepted_ ? processor_->latencyFrames() : 0);
     }
 
     std::optional<kit::PluginProcessor> processor_;

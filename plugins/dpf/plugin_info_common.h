@@ -26,7 +26,8 @@
 #endif
 #define DISTRHO_PLUGIN_IS_RT_SAFE 1
 #define DISTRHO_PLUGIN_IS_SYNTH 0
-#define DISTRHO_PLUGIN_WANT_LATENCY 0
+// The lookahead delays the output; the plugin reports the delay as its latency.
+#define DISTRHO_PLUGIN_WANT_LATENCY 1
 #define DISTRHO_PLUGIN_WANT_PROGRAMS 1
 // Parameter values (and the program) are saved by the framework; there are
 // no other state keys.

@@ -22,12 +22,14 @@ inline constexpr Group kGroups[] = {Group::Detector, Group::Key, Group::Compress
 using kit::groupName;
 constexpr Group groupOf(const kit::Control& control) noexcept { return control.group; }
 
-// Toggles and enumerations are switches (a click sets the next value), the
-// other controls sliders.
+// Toggles and enumerations are switches (a click flips a toggle; an
+// enumeration shows every choice and takes the one clicked), the other
+// controls sliders.
 constexpr bool isSwitch(const kit::Control& control) noexcept {
     return control.kind == kit::ValueKind::Toggle || control.kind == kit::ValueKind::Enumeration;
 }
-// The value a click on a switch sets: the next one, after the last the first.
+// The next value of a switch, after the last the first (what a click on a
+// toggle sets).
 double nextSwitchValue(const kit::Control& control, double value) noexcept;
 
 // The short label of a control inside its group ("Threshold" for the

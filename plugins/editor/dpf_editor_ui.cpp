@@ -1,10 +1,12 @@
 // The CLAP and VST3 editor: the plugin framework's UI class around the
 // format-independent editor, drawn by the toolkit's cairo backend (an X11
 // window on Linux) or by its NanoVG backend (OpenGL in a Win32 window).
-// Control values and the meters (the plugin's output parameters) come from
-// the framework on the editor's thread; the user's changes go back
-// as parameter edits with their begin and end. The processing side does
-// nothing for the editor.
+// Control values and the meters (the plugin's output parameters: the kit's
+// three after the library's controls, the gate level after every control)
+// come from the framework on the editor's thread; the user's changes go
+// back as parameter edits with their begin and end. The processing side
+// does nothing for the editor.
+#include <array>
 #include <chrono>
 
 #include "../dpf/bypass_parameter.h"
@@ -56,7 +58,7 @@ protected:
         }
         if (const std::size_t meter = ed::meterOfParameter(index); meter < ed::kMeterCount) {
             meters_[meter] = value;
-            editor_.model().setMeters(meters_[0], meters_[1], meters_[2]);
+            editor_.model().setMeters(meters_);
             repaint();
         }
     }
@@ -122,7 +124,7 @@ private:
     static uint32_t parameter(std::size_t control) { return static_cast<uint32_t>(ed::parameterOf(control)); }
 
     ed::Editor editor_;
-    float meters_[ed::kMeterCount] = {-240.0f, -240.0f, 0.0f};
+    std::array<float, ed::kMeterCount> meters_ = ed::meterRests();
 
     DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GatecompUI)
 };

@@ -85,6 +85,12 @@ bool Editor::press(double x, double y, bool shift, double seconds) {
             return true;
         }
         if (!layout_.slider(i).contains(dx, dy)) continue;
+        if (const kit::Control& c = model_.control(i); c.kind == kit::ValueKind::Enumeration) {
+            for (std::size_t k = 0; k < c.choices.size(); ++k) {
+                if (layout_.choice(i, k).contains(dx, dy)) userSet(i, c.choices[k].value);
+            }
+            return true;
+        }
         if (isSwitch(model_.control(i))) {
             userSet(i, nextSwitchValue(model_.control(i), model_.value(i)));
             return true;

@@ -9,7 +9,8 @@
 // Pointer: drag a slider (Shift: ten times finer), double-click it for the
 // default, click a value to type one (Enter takes it, Escape drops it),
 // click a switch (toggles, and key listen and bypass in the header) to flip
-// it, click the preset bar's arrows or name for the next or previous preset.
+// it or one of a choice's parts (enumerations) to take it, click the preset
+// bar's arrows or name for the next or previous preset.
 #pragma once
 
 #include <cstddef>

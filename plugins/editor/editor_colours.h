@@ -18,6 +18,7 @@ inline constexpr Colour kInput{0.35, 0.65, 1.0};
 inline constexpr Colour kOutput{0.45, 0.85, 0.45};
 inline constexpr Colour kReduction{0.95, 0.30, 0.30};
 inline constexpr Colour kGateMark{0.75, 0.45, 0.95};
+inline constexpr Colour kGateLevel{0.87, 0.77, 1.0};  // the level the gate decides on
 inline constexpr Colour kSlider{0.40, 0.62, 0.85};
 
 }  // namespace gatecomp::editor

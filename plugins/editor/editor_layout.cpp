@@ -19,8 +19,8 @@ constexpr int kColumns = 2;
 constexpr double kMeterTop = 14.0;
 constexpr double kMeterBelow = 46.0;
 constexpr double kMeterScaleWidth = 21.0;
-constexpr double kMeterBarWidth = 18.0;
-constexpr double kMeterBarGap = 9.0;
+constexpr double kMeterBarWidth = 16.0;
+constexpr double kMeterBarGap = 8.0;
 
 // Where a row lies: its column, and its top from the top of the controls.
 struct Slot {
@@ -97,9 +97,18 @@ Rect Layout::row(std::size_t index) const noexcept {
 
 Rect Layout::slider(std::size_t index) const noexcept {
     const Rect r = row(index);
-    if (isSwitch(kit::allPluginControls()[index])) return Rect{r.x + 96, r.y + 3, 44, r.h - 6};
+    const kit::Control& c = kit::allPluginControls()[index];
+    if (c.kind == kit::ValueKind::Toggle) return Rect{r.x + 96, r.y + 3, 44, r.h - 6};
+    if (c.kind == kit::ValueKind::Enumeration) return Rect{r.x + 96, r.y + 3, 120, r.h - 6};
     // 120 units wide: a dB control's slider moves 1 dB a unit.
     return Rect{r.x + 96, r.y + 4, 120, r.h - 8};
+}
+
+Rect Layout::choice(std::size_t index, std::size_t choice) const noexcept {
+    const Rect s = slider(index);
+    const std::size_t n = std::max<std::size_t>(kit::allPluginControls()[index].choices.size(), 1);
+    const double w = s.w / static_cast<double>(n);
+    return Rect{s.x + static_cast<double>(choice) * w, s.y, w, s.h};
 }
 
 Rect Layout::valueBox(std::size_t index) const noexcept {

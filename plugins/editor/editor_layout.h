@@ -31,32 +31,36 @@ struct Layout {
     Rect bypass{652, 4, 84, 22};   // the bypass switch (the enabled control, inverted)
     Rect preset{750, 4, 280, 22};  // "<  preset name  >"
     Rect plot{34, 40, 260, 260};   // the transfer curve's square
-    Rect meters{302, 40, 120, 260};  // a dB scale, the bars, the gate's state
-    Rect history{34, 326, 388, 118};
+    Rect meters{302, 40, 136, 260};  // a dB scale, the bars, the gate's state
+    Rect history{34, 326, 404, 118};
     // The controls, in two columns: a group that does not fit under the
     // ones before it starts the next column.
-    Rect controls{440, 36, 594, 418};
+    Rect controls{448, 36, 586, 418};
 
     // The plot position of a level pair (dBFS), x from the input, y from the output.
     double plotX(double inputDb) const noexcept;
     double plotY(double outputDb) const noexcept;
     double plotInputDb(double x) const noexcept;
 
-    // The meters' bars side by side (input, gain reduction, gate, output),
-    // each from kPlotMinDb at the bottom to kPlotMaxDb at the top, and the
-    // height of a level on them.
-    static constexpr std::size_t kMeterBars = 4;
+    // The meters' bars side by side (input, gate level, gain reduction,
+    // gate, output), each from kPlotMinDb at the bottom to kPlotMaxDb at the
+    // top, and the height of a level on them.
+    static constexpr std::size_t kMeterBars = 5;
+    static constexpr std::size_t kGateLevelBar = 1;  // the bar that carries the gate's thresholds
     Rect meterBar(std::size_t bar) const noexcept;
     double meterY(double db) const noexcept;
     // The column left of the bars that holds their dB scale: the labels,
     // then the ticks, which end at the first bar.
     Rect meterScale() const noexcept;
 
-    // One control row: the label, the slider (a switch for toggles and
-    // enumerations) and the value box.
+    // One control row: the label, the slider (a switch for toggles, a
+    // choice for enumerations) and the value box.
     Rect row(std::size_t index) const noexcept;
     Rect slider(std::size_t index) const noexcept;
     Rect valueBox(std::size_t index) const noexcept;
+    // An enumeration's choice `choice` (in the control's order): the
+    // slider's place cut into one part per choice.
+    Rect choice(std::size_t index, std::size_t choice) const noexcept;
     // The group heading above a group's first row.
     Rect groupHeading(Group group) const noexcept;
 };

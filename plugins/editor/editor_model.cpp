@@ -95,25 +95,33 @@ void EditorModel::namePresetOfValues() noexcept {
     }
 }
 
-void EditorModel::setMeters(float inputDb, float envelopeDb, float gainDb) noexcept {
+void EditorModel::setMeters(float inputDb, float envelopeDb, float gainDb, float gateLevelDb) noexcept {
     const auto finite = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
     MeterFrame f;
     f.inputDb = std::max(finite(inputDb, -240.0f), -240.0f);
     f.envelopeDb = std::max(finite(envelopeDb, -240.0f), -240.0f);
     f.gainDb = std::min(finite(gainDb, 0.0f), 0.0f);
+    f.gateLevelDb = std::max(finite(gateLevelDb, -240.0f), -240.0f);
     // The gate's part: what the gain has below the compressor's static gain
-    // at the envelope level.
+    // at the envelope level (the compressor follows the envelope whatever
+    // the gate detector).
     const TransferPoint p = staticTransfer(values_, f.envelopeDb);
     f.gateDb = static_cast<float>(std::min(0.0, f.gainDb - p.compressorDb));
     const double outGainDb = outputGainDb();
     f.outputDb = static_cast<float>(std::max(-240.0, f.inputDb + f.gainDb + outGainDb));
 
     const double floorDb = values_[controlIndex(kit::SettingsField::GateFloor)];
+    const double thresholdDb = values_[controlIndex(kit::SettingsField::GateThreshold)];
+    const double closeDb = thresholdDb - values_[controlIndex(kit::SettingsField::GateHysteresis)];
     const float before = latest_.gateDb;
     if (f.gateDb > -0.5f) {
         gateState_ = GateState::Open;
     } else if (f.gateDb < floorDb + 0.5) {
         gateState_ = GateState::Closed;
+    } else if (f.gateLevelDb >= thresholdDb) {
+        gateState_ = GateState::Opening;
+    } else if (f.gateLevelDb < closeDb) {
+        gateState_ = GateState::Closing;
     } else if (f.gateDb > before + 0.01f) {
         gateState_ = GateState::Opening;
     } else if (f.gateDb < before - 0.01f) {

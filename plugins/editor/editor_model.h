@@ -26,23 +26,44 @@ constexpr std::size_t controlIndex(kit::SettingsField field) noexcept {
     return kControlCount;
 }
 
-// The formats' parameters (CLAP, VST3) and control ports (LV2, after the
-// audio ports) come in the plugins' order: the library's controls, the
-// meters (input peak, envelope peak, gain), the richer chain's controls.
-inline constexpr std::size_t kMeterCount = kit::kMeterCount;
+// The CLAP and VST3 parameters come in the plugins' order: the library's
+// controls, the kit's meters (input peak, envelope peak, gain), the richer
+// chain's controls, then the gate level meter, after every control. (The
+// LV2 ports have a layout of their own, with the side-chain key inputs
+// among them: plugins/lv2/ports.h, which the LV2 editor follows.)
 constexpr std::size_t parameterOf(std::size_t control) noexcept {
-    return control < kit::kPluginControlCount ? control : control + kMeterCount;
+    return control < kit::kPluginControlCount ? control : control + kit::kMeterCount;
+}
+// The meters the editor reads, in MeterLevels' order: the kit's three,
+// then the gate level.
+inline constexpr std::size_t kGateLevelMeter = kit::kMeterCount;
+inline constexpr std::size_t kMeterCount = kit::kMeterCount + 1;
+inline constexpr std::size_t kGateLevelParameter =
+    kit::kPluginControlCount + kit::kMeterCount + kit::kRichPluginControlCount;
+constexpr const kit::MeterInfo& meterInfo(std::size_t meter) noexcept {
+    return meter < kit::kMeterCount ? kit::kMeters[meter] : kit::kGateLevelMeter;
+}
+// What each meter reads before any block has run, as every format starts it.
+constexpr std::array<float, kMeterCount> meterRests() noexcept {
+    std::array<float, kMeterCount> rests{};
+    for (std::size_t m = 0; m < kMeterCount; ++m) rests[m] = static_cast<float>(meterInfo(m).restDb);
+    return rests;
+}
+// The parameter of a meter.
+constexpr std::size_t parameterOfMeter(std::size_t meter) noexcept {
+    return meter < kit::kMeterCount ? kit::kPluginControlCount + meter : kGateLevelParameter;
 }
 // The control of a parameter; kControlCount for a meter or none.
 constexpr std::size_t controlOfParameter(std::size_t parameter) noexcept {
     if (parameter < kit::kPluginControlCount) return parameter;
-    if (parameter < kit::kPluginControlCount + kMeterCount) return kControlCount;
-    return parameter - kMeterCount < kControlCount ? parameter - kMeterCount : kControlCount;
+    if (parameter < kit::kPluginControlCount + kit::kMeterCount) return kControlCount;
+    return parameter - kit::kMeterCount < kControlCount ? parameter - kit::kMeterCount : kControlCount;
 }
 // The meter of a parameter; kMeterCount for a control or none.
 constexpr std::size_t meterOfParameter(std::size_t parameter) noexcept {
+    if (parameter == kGateLevelParameter) return kGateLevelMeter;
     const std::size_t m = parameter - kit::kPluginControlCount;
-    return parameter >= kit::kPluginControlCount && m < kMeterCount ? m : kMeterCount;
+    return parameter >= kit::kPluginControlCount && m < kit::kMeterCount ? m : kMeterCount;
 }
 
 enum class GateState { Open, Opening, Closing, Closed };
@@ -65,10 +86,20 @@ public:
     double outputGainDb() const noexcept;
 
     // The plugin's meters as the formats deliver them (dB): detector input
-    // peak, envelope peak and gain (compressor x gate, before the output
-    // gain). The output level and the gate's part are worked out here.
-    void setMeters(float inputDb, float envelopeDb, float gainDb) noexcept;
+    // peak, envelope peak, gain (compressor x gate, before the output gain)
+    // and the gate level (what the gate decides on: the gate detector's
+    // level, or the envelope with the shared detector). The output level,
+    // the gate's part of the gain and the gate's state are worked out here.
+    void setMeters(float inputDb, float envelopeDb, float gainDb, float gateLevelDb) noexcept;
+    // The same, one reading per meter in the meters' order.
+    void setMeters(const std::array<float, kMeterCount>& readings) noexcept {
+        setMeters(readings[0], readings[1], readings[2], readings[kGateLevelMeter]);
+    }
     const MeterFrame& meters() const noexcept { return latest_; }
+    // Open or closed as the gate's part of the gain says; between the two,
+    // opening or closing as the gate level says (at or above the threshold,
+    // below the close level), and inside the hysteresis band, where the
+    // gate keeps the way it went, as its gain moves.
     GateState gateState() const noexcept { return gateState_; }
 
     // Adds the latest meters to the history once per history frame;

@@ -1,6 +1,7 @@
 // Painting the editor: the header with the preset bar, the transfer plot
 // with its live operating point, the meters, the history and the controls.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -32,7 +33,9 @@ std::string dbText(double db) {
     if (db <= -120.0) return "-inf";
     // A level that rounds to 0.0 reads "0.0", not "-0.0".
     if (std::fabs(db) < 0.05) db = 0.0;
-    std::snprintf(b, sizeof b, "%.1f", db);
+    // From 100 dB on, whole dB: short enough for a meter's reading, finer
+    // than anything that quiet needs.
+    std::snprintf(b, sizeof b, std::fabs(db) >= 99.95 ? "%.0f" : "%.1f", db);
     return b;
 }
 
@@ -49,6 +52,9 @@ void meterFill(Painter& p, const Rect& r, double levelY, const Colour& c, bool f
     p.fill();
 }
 
+// The width the plot's "gate" label takes, with room to spare.
+constexpr double kGateLabelWidth = 24.0;
+
 // The meters' scale: a level every 12 dB from 0 dB down to kPlotMinDb, as
 // the plot's grid has them.
 constexpr double kMeterScaleStepDb = 12.0;
@@ -58,6 +64,11 @@ constexpr double kMeterTickLength = 4.0;
 void switchBox(Painter& p, const Rect& r, const std::string& label, bool on, double size, const Colour& off) {
     fillRect(p, r, on ? kSlider : off);
     text(p, r.x + r.w / 2, r.y + r.h / 2 + size * 0.36, label, size, on ? kBackground : kText, Align::Centre, true);
+}
+
+std::string upper(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return s;
 }
 
 void headerSwitch(Painter& p, const Rect& r, const char* label, bool on) { switchBox(p, r, label, on, 10, kBackground); }
@@ -176,17 +187,24 @@ void Editor::paintPlot(Painter& p) const {
     }
     p.stroke();
 
-    // The live operating point: the envelope and the output it gets.
+    // The live operating point: the level the gate decides on (the gate
+    // detector's, or the envelope with the shared detector), where it lies
+    // against the gate's threshold and close level, and the output that
+    // level gets through the gain applied now.
     const MeterFrame& m = model_.meters();
-    if (m.envelopeDb > kPlotMinDb) {
-        const double outDb = m.envelopeDb + m.gainDb + model_.outputGainDb();
+    if (m.gateLevelDb > kPlotMinDb) {
+        const double outDb = m.gateLevelDb + m.gainDb + model_.outputGainDb();
         colour(p, kText);
-        p.circle(layout_.plotX(m.envelopeDb), layout_.plotY(outDb), 4.5);
+        p.circle(layout_.plotX(m.gateLevelDb), layout_.plotY(outDb), 4.5);
         p.fill();
     }
     p.restore();
     text(p, r.x + 6, r.y + 14, "output", 9, kDimText);
-    text(p, layout_.plotX(gateDb) + 4, r.y + r.h - 6, "gate", 9, kGateMark);
+    // The gate's label right of its line, or left of it where it would run
+    // out of the plot.
+    const bool gateLabelLeft = layout_.plotX(gateDb) + 4 + kGateLabelWidth > r.x + r.w;
+    text(p, layout_.plotX(gateDb) + (gateLabelLeft ? -4 : 4), r.y + r.h - 6, "gate", 9, kGateMark,
+         gateLabelLeft ? Align::Right : Align::Left);
     if (v[controlIndex(kit::SettingsField::GateHysteresis)] > 0.0) {
         const double closeDb = v[controlIndex(kit::SettingsField::GateThreshold)] - v[controlIndex(kit::SettingsField::GateHysteresis)];
         text(p, layout_.plotX(closeDb) - 4, r.y + r.h - 18, "close", 9, kGateMark, Align::Right);
@@ -202,7 +220,9 @@ void Editor::paintMeters(Painter& p) const {
         Colour c;
         bool fromTop;
     };
+    static_assert(Layout::kGateLevelBar == 1, "the gate level's bar is the second");
     const Bar bars[Layout::kMeterBars] = {{"IN", m.inputDb, kInput, false},
+                                          {"LVL", m.gateLevelDb, kGateLevel, false},
                                           {"GR", -(m.gainDb - m.gateDb), kReduction, true},
                                           {"GATE", m.gateDb, kGateMark, false},
                                           {"OUT", m.outputDb, kOutput, false}};
@@ -216,6 +236,25 @@ void Editor::paintMeters(Painter& p) const {
         meterFill(p, bar, layout_.meterY(shown), b.c, b.fromTop);
         text(p, bar.x + bar.w / 2, r.y + 9, b.label, 8, kDimText, Align::Centre, true);
         text(p, bar.x + bar.w / 2, bar.y + bar.h + 11, dbText(b.fromTop ? -b.db : b.db), 8, kText, Align::Centre);
+    }
+    // On the gate level's bar, the gate's threshold and, with hysteresis,
+    // its close level, both reaching past the bar so that they show beside
+    // the fill too: the gate opens when the bar reaches the first and closes
+    // when it falls below the second.
+    const Rect level = layout_.meterBar(Layout::kGateLevelBar);
+    const auto& v = model_.values();
+    const double thresholdDb = v[controlIndex(kit::SettingsField::GateThreshold)];
+    const double hysteresisDb = v[controlIndex(kit::SettingsField::GateHysteresis)];
+    colour(p, kGateMark);
+    p.setLineWidth(2.0);
+    p.moveTo(level.x - 3, layout_.meterY(thresholdDb));
+    p.lineTo(level.x + level.w + 3, layout_.meterY(thresholdDb));
+    p.stroke();
+    if (hysteresisDb > 0.0) {
+        p.setLineWidth(1.5);
+        p.moveTo(level.x - 2, layout_.meterY(thresholdDb - hysteresisDb));
+        p.lineTo(level.x + level.w + 2, layout_.meterY(thresholdDb - hysteresisDb));
+        p.stroke();
     }
     // The gate's state and its own gain (what the GATE bar shows), not the
     // gain of the gate and the compressor together.
@@ -266,13 +305,21 @@ void Editor::paintHistory(Painter& p) const {
     struct Trace {
         float MeterFrame::*field;
         Colour c;
+        double width;
+        double alpha;
     };
-    const Trace traces[] = {{&MeterFrame::inputDb, kInput}, {&MeterFrame::outputDb, kOutput}, {&MeterFrame::gainDb, kReduction}};
+    // The gate level as a broad band under the input, which it follows
+    // closely with the peak gate detector: it shows around the input's line
+    // where the two agree and on its own where they part.
+    const Trace traces[] = {{&MeterFrame::gateLevelDb, kGateLevel, 4.0, 0.55},
+                            {&MeterFrame::inputDb, kInput, 1.3, 1.0},
+                            {&MeterFrame::outputDb, kOutput, 1.3, 1.0},
+                            {&MeterFrame::gainDb, kReduction, 1.3, 1.0}};
     p.save();
     p.clipRect(r.x, r.y, r.w, r.h);
     for (const Trace& t : traces) {
-        colour(p, t.c);
-        p.setLineWidth(1.3);
+        colour(p, t.c, t.alpha);
+        p.setLineWidth(t.width);
         for (std::size_t age = 0; age < h.size(); ++age) {
             const double x = r.x + r.w - age / span * r.w;
             const double y = yOf(h.at(age).*t.field);
@@ -285,6 +332,7 @@ void Editor::paintHistory(Painter& p) const {
     text(p, r.x + 56, r.y + r.h - 6, "input", 9, kInput);
     text(p, r.x + 90, r.y + r.h - 6, "output", 9, kOutput);
     text(p, r.x + 130, r.y + r.h - 6, "gain", 9, kReduction);
+    text(p, r.x + 160, r.y + r.h - 6, "gate level", 9, kGateLevel);
 }
 
 void Editor::paintControls(Painter& p) const {
@@ -302,12 +350,17 @@ void Editor::paintControls(Painter& p) const {
         const Rect row = layout_.row(i);
         text(p, row.x + 4, row.y + 16, shortLabel(c), 10.5, kDimText);
         const Rect s = layout_.slider(i);
-        if (isSwitch(c)) {
-            // A toggle reads ON or OFF, an enumeration its value's number.
+        if (c.kind == kit::ValueKind::Enumeration) {
+            // Every choice by name, the one taken lit.
+            for (std::size_t k = 0; k < c.choices.size(); ++k) {
+                const Rect part = layout_.choice(i, k);
+                switchBox(p, Rect{part.x + (k > 0 ? 1 : 0), part.y, part.w - (k > 0 ? 1 : 0), part.h},
+                          upper(c.choices[k].label), model_.value(i) == c.choices[k].value, 9, kPanel);
+            }
+        } else if (isSwitch(c)) {
+            // A toggle reads ON or OFF.
             const bool on = model_.value(i) > c.min;
-            const std::string label = c.kind == kit::ValueKind::Toggle ? (on ? "ON" : "OFF")
-                                                                       : std::to_string(static_cast<int>(model_.value(i)));
-            switchBox(p, s, label, on, 9, kPanel);
+            switchBox(p, s, on ? "ON" : "OFF", on, 9, kPanel);
         } else {
             fillRect(p, s, kBackground);
             const double f = positionOf(c, model_.value(i));

@@ -15,6 +15,7 @@ struct MeterFrame {
     float gainDb = 0.0f;         // compressor x gate gain
     float outputDb = -240.0f;    // input peak through the gain and the output gain
     float gateDb = 0.0f;         // the gate's part of the gain
+    float gateLevelDb = -240.0f; // what the gate decides on (gate detector or envelope)
 };
 
 class MeterHistory {

@@ -1,13 +1,14 @@
 // Two LV2 plugins over the host kit's plugin processor: one channel, and a
 // linked stereo pair. This file only speaks LV2: it connects the ports,
 // passes the control ports' values to the processor before each block, the
-// side-chain inputs with the audio, and writes the processor's meters to the
-// meter ports after it. The processor
+// side-chain inputs with the audio, and writes the processor's meters and
+// latency (the lookahead's delay) to their ports after it. The processor
 // loads the deliverable suited to this processor from the bundle and keeps
 // run() free of allocation, locks and system calls.
 #include <lv2/core/lv2.h>
 
 #include <array>
+#include <iterator>
 #include <exception>
 #include <string>
 
@@ -21,16 +22,27 @@ namespace lv2 = gatecomp::lv2;
 
 struct Instance {
     kit::PluginProcessor processor;
+    const lv2::PluginInfo& plugin;
     std::uint32_t audioPorts;
     std::array<const float*, 2> in{};
     std::array<float*, 2> out{};
     std::array<const float*, 2> key{};  // the side-chain inputs; null: not connected
     // Every plugin control, in the control table's order (the library's,
     // then the richer chain's).
-    std::array<const float*, lv2::kControlPorts + lv2::kRichControlPorts> control{};
-    std::array<float*, lv2::kMeterPorts> meter{};
-    std::array<float, lv2::kControlPorts + lv2::kRichControlPorts> passed{};  // the control values last passed on
+    std::array<const float*, lv2::kAllControls> control{};
+    // The kit's meters, then the gate level: kit::MeterLevels' order.
+    std::array<float*, lv2::kMeterPorts + 1> meter{};
+    float* latency = nullptr;
+    std::array<float, lv2::kAllControls> passed{};  // the control values last passed on
     bool passedAny = false;
+
+    static double restOf(std::size_t meter) {
+        return meter < lv2::kMeterPorts ? lv2::kMeters[meter].restDb : kit::kGateLevelMeter.restDb;
+    }
+    // The latency port follows the lookahead control at once.
+    void writeLatency() noexcept {
+        if (latency) *latency = static_cast<float>(processor.latencyFrames());
+    }
 
     // The control ports' values that changed since the last block, to the
     // processor (which makes new parameters from them at the next run()).
@@ -62,7 +74,7 @@ LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char
         const auto channels = plugin->linkedPair ? kit::Channels::LinkedPair : kit::Channels::Mono;
         kit::PluginProcessor processor(channels, dir + "deliverables");
         processor.activate(rate);
-        return new Instance{std::move(processor), static_cast<std::uint32_t>(plugin->audio.size())};
+        return new Instance{std::move(processor), *plugin, static_cast<std::uint32_t>(plugin->audio.size())};
     } catch (const std::exception&) {
         return nullptr;  // no deliverable this processor can run, or a bad sample rate
     }
@@ -79,25 +91,27 @@ void connectPort(LV2_Handle handle, uint32_t port, void* data) {
         }
         return;
     }
-    port -= p->audioPorts;
-    if (port < lv2::kControlPorts) {
-        p->control[port] = static_cast<const float*>(data);
+    if (const std::size_t control = lv2::controlOfPort(p->plugin, port); control < lv2::kAllControls) {
+        p->control[control] = static_cast<const float*>(data);
         return;
     }
-    port -= lv2::kControlPorts;
-    if (port < lv2::kMeterPorts) {
+    // The kit's meters, then the gate level (kit::MeterLevels' order).
+    std::size_t meter = lv2::meterOfPort(p->plugin, port);
+    if (port == lv2::gateLevelPort(p->plugin)) meter = lv2::kMeterPorts;
+    else if (meter == lv2::kMeterPorts) meter = p->meter.size();
+    if (meter < p->meter.size()) {
         // A meter reads its rest until a block has run, as in every format.
-        p->meter[port] = static_cast<float*>(data);
-        if (p->meter[port]) *p->meter[port] = static_cast<float>(lv2::kMeters[port].restDb);
+        p->meter[meter] = static_cast<float*>(data);
+        if (p->meter[meter]) *p->meter[meter] = static_cast<float>(Instance::restOf(meter));
         return;
     }
-    port -= lv2::kMeterPorts;
-    if (port < lv2::kRichControlPorts) {
-        p->control[lv2::kControlPorts + port] = static_cast<const float*>(data);
+    if (port == lv2::latencyPort(p->plugin)) {
+        p->latency = static_cast<float*>(data);
+        p->writeLatency();
         return;
     }
-    port -= lv2::kRichControlPorts;
-    if (port < p->audioPorts / 2) p->key[port] = static_cast<const float*>(data);
+    const std::uint32_t key = port - lv2::keyPortsFrom(p->plugin);
+    if (port >= lv2::keyPortsFrom(p->plugin) && key < p->plugin.keys.size()) p->key[key] = static_cast<const float*>(data);
 }
 
 void activate(LV2_Handle handle) {
@@ -105,17 +119,20 @@ void activate(LV2_Handle handle) {
     p->passControls();
     p->processor.reset();
     for (std::size_t i = 0; i < p->meter.size(); ++i) {
-        if (p->meter[i]) *p->meter[i] = static_cast<float>(lv2::kMeters[i].restDb);
+        if (p->meter[i]) *p->meter[i] = static_cast<float>(Instance::restOf(i));
     }
+    p->writeLatency();
 }
 
 void run(LV2_Handle handle, uint32_t frames) {
     auto* p = static_cast<Instance*>(handle);
     p->passControls();
     p->processor.run(p->in.data(), p->out.data(), frames, p->key.data());
+    p->writeLatency();
     if (frames == 0) return;
     const kit::MeterLevels m = p->processor.meters();
-    const float levels[lv2::kMeterPorts] = {m.inputPeakDb, m.envelopePeakDb, m.gainDb};
+    const float levels[] = {m.inputPeakDb, m.envelopePeakDb, m.gainDb, m.gateLevelDb};
+    static_assert(std::size(levels) == std::tuple_size_v<decltype(Instance::meter)>);
     for (std::size_t i = 0; i < p->meter.size(); ++i) {
         if (p->meter[i]) *p->meter[i] = levels[i];
     }

@@ -9,6 +9,7 @@
 #include "bundle_files.h"
 #include "gatecomp/controls.h"
 #include "gatecomp/plugin_identity.h"
+#include "gatecomp/rich_chain.h"
 #include "ports.h"
 #include "turtle.h"
 
@@ -65,10 +66,19 @@ private:
     unsigned index_ = 0;
 };
 
+// The value a host gives a control port that a saved session or preset holds
+// none for. A control added after release 1.1 has an `earlier` value, which
+// a session of that release (saved before the port existed) stands for. An
+// LV2 host fills such a port with lv2:default, for a reopened session and a
+// new instance alike, and the plugin cannot tell the two apart: so that old
+// sessions sound as they did, the default a host sees is that earlier value
+// (new instances in CLAP and VST3 get the table's default).
+double hostDefault(const kit::Control& c) { return kit::hasEarlierValue(c) ? c.earlier : c.defaultValue; }
+
 void writeControl(PortList& ports, const kit::Control& c) {
     ports.open("lv2:InputPort , lv2:ControlPort", c.symbol, c.label);
     ports.add("rdfs:comment", quoted(c.description));
-    ports.add("lv2:default", decimal(c.defaultValue));
+    ports.add("lv2:default", decimal(hostDefault(c)));
     ports.add("lv2:minimum", decimal(c.min));
     ports.add("lv2:maximum", decimal(c.max));
     const std::string properties = portProperties(c);
@@ -83,6 +93,23 @@ void writeControl(PortList& ports, const kit::Control& c) {
     if (c.field == kit::SettingsField::Enabled) ports.add("lv2:designation", "lv2:enabled");
     ports.close();
 }
+
+void writeMeter(PortList& ports, const MeterPort& meter) {
+    ports.open("lv2:OutputPort , lv2:ControlPort", meter.symbol, meter.name);
+    ports.add("lv2:default", decimal(meter.restDb));
+    ports.add("lv2:minimum", decimal(kMeterFloorDb));
+    ports.add("lv2:maximum", decimal(kMeterCeilingDb));
+    ports.add("units:unit", "units:db");
+    ports.close();
+}
+
+// The longest lookahead at the highest accepted sample rate, in frames.
+const double kMaxLatencyFrames = static_cast<double>(kit::lookaheadFrames([] {
+    kit::RichSettings s;
+    s.lookaheadMs = kit::controlOf(kit::SettingsField::Lookahead).max;
+    s.sampleRate = kit::controlOf(kit::SettingsField::SampleRate).max;
+    return s;
+}()));
 
 }  // namespace
 
@@ -117,21 +144,26 @@ std::string pluginDescription(int minorVersion, int microVersion) {
             ports.close();
         }
         for (const kit::Control& c : kit::pluginControls()) writeControl(ports, c);
-        for (const MeterPort& meter : kMeters) {
-            ports.open("lv2:OutputPort , lv2:ControlPort", meter.symbol, meter.name);
-            ports.add("lv2:default", decimal(meter.restDb));
-            ports.add("lv2:minimum", decimal(kMeterFloorDb));
-            ports.add("lv2:maximum", decimal(kMeterCeilingDb));
-            ports.add("units:unit", "units:db");
-            ports.close();
-        }
-        for (const kit::Control& c : kit::richPluginControls()) writeControl(ports, c);
+        for (const MeterPort& meter : kMeters) writeMeter(ports, meter);
+        for (const kit::Control& c : kit::richPluginControls().first(kRichControlPorts)) writeControl(ports, c);
         for (const AudioPort& key : plugin.keys) {
             ports.open("lv2:AudioPort , lv2:InputPort", key.symbol, key.name);
             ports.add("rdfs:comment", quoted("what the detector hears with the external key on"));
             ports.add("lv2:portProperty", "lv2:isSideChain , lv2:connectionOptional");
             ports.close();
         }
+        // The ports added since release 1.1, after every port it had.
+        for (const kit::Control& c : kit::richPluginControls().subspan(kRichControlPorts)) writeControl(ports, c);
+        writeMeter(ports, kit::kGateLevelMeter);
+        ports.open("lv2:OutputPort , lv2:ControlPort", "latency", "Latency");
+        ports.add("rdfs:comment", quoted("the output's delay in frames: the lookahead"));
+        ports.add("lv2:designation", "lv2:latency");
+        ports.add("lv2:portProperty", "lv2:reportsLatency , lv2:integer , pprops:notOnGUI");
+        ports.add("lv2:default", "0");
+        ports.add("lv2:minimum", "0");
+        ports.add("lv2:maximum", decimal(kMaxLatencyFrames));
+        ports.add("units:unit", "units:frame");
+        ports.close();
         ports.end();
     }
     return out.str();

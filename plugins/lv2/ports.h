@@ -1,10 +1,13 @@
 // The two plugins of the bundle and their ports, in port order: the audio
 // ports, then one input control per library plugin control of the host kit's
 // control table (kit::pluginControls(), in its order), then the meters, then
-// one input control per richer-chain control (kit::richPluginControls()),
-// then the side-chain key inputs. The ports of release 1.0 keep their
-// indices; the rest come after them, so saved sessions load as before.
-// Shared by the plugin and the program that writes the bundle's description
+// one input control per richer-chain control of release 1.1
+// (kit::richPluginControls() without an `earlier` value), then the
+// side-chain key inputs, then one input control per control added since
+// (the rows with an `earlier` value, in the table's order), the gate level
+// meter and the latency. Every port of an earlier release keeps its index;
+// the rest come after them, so saved sessions load as before. Shared by the
+// plugin, its editor and the program that writes the bundle's description
 // and presets.
 #pragma once
 
@@ -51,6 +54,62 @@ inline constexpr double kMeterCeilingDb = kit::kMeterCeilingDb;
 
 inline constexpr std::uint32_t kControlPorts = static_cast<std::uint32_t>(kit::kPluginControlCount);
 inline constexpr std::uint32_t kMeterPorts = static_cast<std::uint32_t>(kit::kMeterCount);
-inline constexpr std::uint32_t kRichControlPorts = static_cast<std::uint32_t>(kit::kRichPluginControlCount);
+
+// The richer chain's controls before the side-chain key inputs (those of
+// release 1.1, the leading rows without an `earlier` value), and those after
+// them (the rows added since, each with one).
+constexpr std::uint32_t countRichControlsBeforeKeys() noexcept {
+    std::uint32_t n = 0;
+    while (n < kit::kRichPluginControlCount && !kit::hasEarlierValue(kit::richPluginControls()[n])) ++n;
+    return n;
+}
+inline constexpr std::uint32_t kRichControlPorts = countRichControlsBeforeKeys();
+inline constexpr std::uint32_t kLaterControlPorts =
+    static_cast<std::uint32_t>(kit::kRichPluginControlCount) - kRichControlPorts;
+constexpr bool laterControlsAllHaveEarlierValues() noexcept {
+    for (std::uint32_t i = kRichControlPorts; i < kit::kRichPluginControlCount; ++i) {
+        if (!kit::hasEarlierValue(kit::richPluginControls()[i])) return false;
+    }
+    return true;
+}
+static_assert(laterControlsAllHaveEarlierValues(),
+              "the controls added since release 1.1 (with an earlier value) follow all of that release's");
+inline constexpr std::uint32_t kAllControls = static_cast<std::uint32_t>(kit::kAllPluginControlCount);
+
+// Port indices of a plugin: where the side-chain key inputs start, the
+// later controls, the gate level meter, the latency, and how many there are.
+constexpr std::uint32_t keyPortsFrom(const PluginInfo& p) noexcept {
+    return static_cast<std::uint32_t>(p.audio.size()) + kControlPorts + kMeterPorts + kRichControlPorts;
+}
+constexpr std::uint32_t laterControlPortsFrom(const PluginInfo& p) noexcept {
+    return keyPortsFrom(p) + static_cast<std::uint32_t>(p.keys.size());
+}
+constexpr std::uint32_t gateLevelPort(const PluginInfo& p) noexcept {
+    return laterControlPortsFrom(p) + kLaterControlPorts;
+}
+constexpr std::uint32_t latencyPort(const PluginInfo& p) noexcept { return gateLevelPort(p) + 1; }
+constexpr std::uint32_t portCount(const PluginInfo& p) noexcept { return latencyPort(p) + 1; }
+
+// The port of plugin control `control` (its row in the control table).
+constexpr std::uint32_t controlPort(const PluginInfo& p, std::size_t control) noexcept {
+    const auto c = static_cast<std::uint32_t>(control);
+    const auto audio = static_cast<std::uint32_t>(p.audio.size());
+    if (c < kControlPorts) return audio + c;
+    if (c < kControlPorts + kRichControlPorts) return audio + kMeterPorts + c;
+    return laterControlPortsFrom(p) + (c - kControlPorts - kRichControlPorts);
+}
+// The plugin control of a port; kAllControls for a port that is none.
+constexpr std::size_t controlOfPort(const PluginInfo& p, std::uint32_t port) noexcept {
+    for (std::size_t c = 0; c < kAllControls; ++c) {
+        if (controlPort(p, c) == port) return c;
+    }
+    return kAllControls;
+}
+// The kit's meter of a port (its place in kit::kMeters); kMeterPorts for a
+// port that is none.
+constexpr std::uint32_t meterOfPort(const PluginInfo& p, std::uint32_t port) noexcept {
+    const std::uint32_t first = static_cast<std::uint32_t>(p.audio.size()) + kControlPorts;
+    return port >= first && port - first < kMeterPorts ? port - first : kMeterPorts;
+}
 
 }  // namespace gatecomp::lv2

@@ -12,7 +12,8 @@
 --   GATECOMP_ARDOUR_SAVE_AFTER (set: save the session after the bounce),
 --   GATECOMP_ARDOUR_REOPEN (set: the plugin is the one already first on the
 --   track; its first GATECOMP_ARDOUR_COUNT parameters are printed as
---   "VALUE INDEX VALUE", and nothing is set).
+--   "VALUE INDEX VALUE", and after the bounce its latency as Ardour reads
+--   it, "LATENCY N"; nothing is set).
 local function say(...) io.stderr:write(table.concat({...}, " ") .. "\n") end
 local frames = tonumber(os.getenv("GATECOMP_ARDOUR_FRAMES"))
 AudioEngine:set_backend("None (Dummy)", "", "")
@@ -47,5 +48,6 @@ plugin:activate()
 local region = track:bounce_range(0, frames, ARDOUR.InterThreadInfo(), plugin, true, os.getenv("GATECOMP_ARDOUR_NAME"), false)
 assert(region and not region:isnil(), "the bounce failed")
 say("BOUNCED " .. region:source(0):to_filesource():path())
+if os.getenv("GATECOMP_ARDOUR_REOPEN") then say("LATENCY " .. plugin:signal_latency()) end
 if os.getenv("GATECOMP_ARDOUR_SAVE_AFTER") then s:save_state("", false, false, false, false, false) end
 close_session()

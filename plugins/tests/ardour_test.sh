@@ -2,7 +2,9 @@
 # Ardour 7, headless (ardour7-lua, "None (Dummy)" backend): a mono track
 # bounced through our LV2 plugin and through our VST3 plugin must equal,
 # bit for bit, `gatecomp process` of the same take with the same settings or
-# preset.
+# preset; with a lookahead, in a session reopened, Ardour's bounce
+# compensates the latency the plugin reports, and equals the tool's output,
+# which is aligned with the take.
 # usage: ardour_test.sh LV2_BUNDLE VST3_DIR AUDIO_TOOL GATECOMP WORKDIR
 # Exits 77 (skipped) when Ardour is not installed.
 set -e
@@ -89,13 +91,20 @@ preset_sets=$({ echo "$parameters" | sed 's/^/parameter /'
                 preset_values "$lv2_bundle/presets.ttl" "urn:gatecomp:lv2:mono:preset:$preset"; } |
               awk '$1 == "parameter" { index_of[$2] = $3; next } { printf "%d=%s ", index_of[$1], $2 }')
 [ -n "$preset_sets" ] || { echo "FAIL: no values for preset $preset"; exit 1; }
+# The LV2 plugins' gate detector defaults to shared, not to the tool's peak:
+# an LV2 host fills a control port that a session of release 1.1 holds no
+# value for with its default, so the default is the value such a session
+# stands for. LV2 settings that leave it alone are the tool's with
+# --gate-detector shared (the VST3 plugin defaults to peak, as the tool).
+lv2_defaults="--gate-detector shared"
 case_number=0
 while read -r kind plugin settings; do
     [ -n "$kind" ] || continue
     case_number=$((case_number + 1))
     sets= cli=
+    [ "$kind" = LV2 ] && cli=$lv2_defaults
     case $settings in
-        custom) sets=$custom_sets cli=$custom_cli
+        custom) sets=$custom_sets cli="$cli $custom_cli"
                 [ "$kind" = VST3 ] && sets=$custom_vst3_sets cli=$custom_vst3_cli ;;
         preset) sets=$preset_sets cli="--preset $preset" ;;
     esac
@@ -152,7 +161,8 @@ for kind in LV2 VST3; do
         rm -rf "$work/session" && mv "$work/session.saved" "$work/session"
         continue
     fi
-    cli=$({ echo "$parameters" | sed 's/^/parameter /'; sed -n 's/^VALUE /value /p' "$log"
+    cli=$([ $kind = LV2 ] && echo "$lv2_defaults"
+          { echo "$parameters" | sed 's/^/parameter /'; sed -n 's/^VALUE /value /p' "$log"
             echo "$reopen_settings" | sed 's/^/setting /'; } |
           awk '$1 == "parameter" { index_of[$2] = $3; next }
                $1 == "value" { value[$2] = $3; next }
@@ -172,6 +182,38 @@ for kind in LV2 VST3; do
     if "$tool" same "$bounced" "$work/cli.wav"; then :; else
         fail "$kind set, saved at once and reopened: the bounce is not the output of gatecomp process $cli"
     fi
+done
+# A lookahead of 2 ms (96 frames, which the plugin reports as its latency)
+# with the peak gate detector, set, saved and reopened: Ardour reads the
+# latency as it opens the session, and its bounce compensates it as its
+# export does (the output starts that much later and runs that much past the
+# range), so it is the take's length and `gatecomp process --lookahead 2`,
+# which aligns the output with the input.
+index_of() {  # SYMBOL: its parameter index
+    echo "$parameters" | awk -v symbol="$1" '$1 == symbol { print $2 }'
+}
+lookahead_sets="$(index_of lookahead)=2 $(index_of gate_detector)=1"
+for kind in LV2 VST3; do
+    plugin=urn:gatecomp:lv2:mono
+    [ $kind = VST3 ] && plugin="Guitar gate and compressor (mono)"
+    case_number=$((case_number + 1))
+    export GATECOMP_ARDOUR_TYPE=$kind GATECOMP_ARDOUR_PLUGIN="$plugin" GATECOMP_ARDOUR_SETS="$lookahead_sets"
+    export GATECOMP_ARDOUR_NAME="bounce$case_number" GATECOMP_ARDOUR_COUNT=$count
+    rm -rf "$work/session.saved" && cp -a "$work/session" "$work/session.saved"
+    log="$work/lookahead$case_number.log"
+    if ! ardour "$here/ardour_bounce.lua" "$log.save" GATECOMP_ARDOUR_SAVE_ONLY ||
+       ! ardour "$here/ardour_bounce.lua" "$log" GATECOMP_ARDOUR_REOPEN; then
+        cat "$log.save" "$log" 2> /dev/null
+        fail "$kind lookahead: Ardour failed"
+    else
+        grep -q '^LATENCY 96$' "$log" || fail "$kind lookahead: Ardour reads the latency as $(sed -n 's/^LATENCY //p' "$log")"
+        rm -f "$work/cli.wav"
+        "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" --lookahead 2 \
+            --gate-detector peak > /dev/null 2>&1
+        "$tool" same "$(sed -n 's/^BOUNCED //p' "$log")" "$work/cli.wav" ||
+            fail "$kind lookahead 2 ms, reopened: Ardour's compensated bounce is not gatecomp process --lookahead 2"
+    fi
+    rm -rf "$work/session" && mv "$work/session.saved" "$work/session"
 done
 # Sessions saved by release 1.1.0 (fixtures/, made by fixtures/make_sessions.sh
 # with that release's plugins): this build's plugin, reopening the session,

@@ -6,7 +6,11 @@
 // saves or restores the plugin's state. It can also play a careless host: announce a maximum block
 // smaller than the blocks it sends, send empty blocks, leave buffers
 // unconnected, deactivate and reactivate at another sample rate. Every
-// buffer it hands the plugin has guard zones that must stay untouched.
+// buffer it hands the plugin has guard zones that must stay untouched. As
+// CLAP hosts do, it restarts the plugin (deactivates and activates it again
+// between two blocks) when the plugin asks, and says on standard error when
+// the plugin tells it its latency changed ("host: latency changed to N
+// frames") and when it restarted the plugin.
 //
 //   clap_host PLUGIN.clap [--list] [--in IN.wav --out OUT.wav] [options]
 //     --id ID             the plugin (default: the first)
@@ -34,6 +38,11 @@
 //                         as a host that sets controls while nothing runs;
 //                         they are then not sent again with the first block
 //     --values            print every parameter's value after the run
+//     --latency           print the plugin's latency after everything else
+//                         ("latency N frames")
+//     --compensate        the output aligned with the input: the latency the
+//                         plugin reports as it is activated is run past the
+//                         input's end and left out of the output's start
 //     --presets           list the presets the preset discovery factory
 //                         offers ("preset LOAD_KEY "NAME" for PLUGIN_ID")
 //     --preset-load KEY   load the preset of that load key through the
@@ -55,6 +64,7 @@
 #include <clap/plugin.h>
 #include <clap/process.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -89,7 +99,7 @@ struct ParamSet {
 
 struct Options {
     std::string plugin, id, in, out, key, loadState, saveState, presetLoad;
-    bool list = false, values = false, automate = false, flush = false, presets = false, zeroFrames = false, nullInput = false, nullOutput = false,
+    bool list = false, values = false, latency = false, compensate = false, automate = false, flush = false, presets = false, zeroFrames = false, nullInput = false, nullOutput = false,
          mainPortOnly = false;
     double rate = 0, warmupRate = 0;
     int block = 256, maxBlock = 0;
@@ -123,6 +133,8 @@ Options parse(int argc, char** argv) {
         };
         if (a == "--list") o.list = true;
         else if (a == "--values") o.values = true;
+        else if (a == "--latency") o.latency = true;
+        else if (a == "--compensate") o.compensate = true;
         else if (a == "--automate") o.automate = true;
         else if (a == "--flush") o.flush = true;
         else if (a == "--presets") o.presets = true;
@@ -165,13 +177,22 @@ void presetLoaded(const clap_host_t*, uint32_t, const char*, const char* key) {
     std::fprintf(stderr, "host: preset %s loaded\n", key ? key : "(none)");
 }
 const clap_host_preset_load_t kHostPresetLoad = {presetLoadError, presetLoaded};
+// The latency extension: the plugin tells the host its latency changed
+// (which CLAP allows only while the host activates it); the host reads the
+// new latency once the activation is done. A restart the plugin asks for
+// (from any thread) is done after the block in which it asked.
+std::atomic<bool> gLatencyChanged{false}, gRestartRequested{false};
+void latencyChanged(const clap_host_t*) { gLatencyChanged = true; }
+const clap_host_latency_t kHostLatency = {latencyChanged};
 const void* hostExtension(const clap_host_t*, const char* id) {
+    if (std::strcmp(id, CLAP_EXT_LATENCY) == 0) return &kHostLatency;
     return std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0 ? &kHostPresetLoad : nullptr;
 }
 void hostRequest(const clap_host_t*) {}
+void hostRequestRestart(const clap_host_t*) { gRestartRequested = true; }
 
 const clap_host_t kHost = {CLAP_VERSION, nullptr, "gatecomp test host", "gatecomp", "", "1.0",
-                           hostExtension, hostRequest, hostRequest, hostRequest};
+                           hostExtension, hostRequestRestart, hostRequest, hostRequest};
 
 // Input events: parameter values, in time order.
 struct EventList {
@@ -417,10 +438,7 @@ public:
                           std::to_string(keyChannels_));
         if (key && key->frames() > input.frames()) throw Failure("the key is longer than the input");
         if (options_.mainPortOnly && mainIn_ != 0) throw Failure("--main-port-only: the main port is not the first");
-        if (!plugin_->activate(plugin_, rate, 1, static_cast<uint32_t>(options_.maxBlock)))
-            throw Failure("activate refused");
-        active_ = true;
-        if (!plugin_->start_processing(plugin_)) throw Failure("start_processing refused");
+        activate(rate);
 
         const auto block = static_cast<std::size_t>(options_.block);
         std::vector<GuardedBuffer> ins(inChannels_, GuardedBuffer(block)), outs(outChannels_, GuardedBuffer(block));
@@ -448,13 +466,18 @@ public:
         output.channels = static_cast<int>(outChannels_);
         output.sampleRate = static_cast<int>(rate);
         output.samples.resize(input.frames() * outChannels_);
-        const std::size_t frames = input.frames();
+        // Compensated, the run goes on for the latency's frames past the
+        // input (silence) and the output starts that much later, aligned
+        // with the input, as a host that compensates latency exports it.
+        const std::size_t delay = options_.compensate ? latency() : 0;
+        const std::size_t frames = input.frames() + delay;
         int blockIndex = 0;
         static constexpr std::size_t kLiveBlocks[] = {64, 1, 333, 4096, 7, 128};
         for (std::size_t at = 0, n = 0; at < frames; at += n, ++blockIndex) {
             n = std::min(options_.automate ? std::min(block, kLiveBlocks[blockIndex % 6]) : block, frames - at);
             for (uint32_t c = 0; c < inChannels_; ++c) {
-                for (std::size_t i = 0; i < n; ++i) ins[c].data()[i] = input.samples[(at + i) * inChannels_ + c];
+                for (std::size_t i = 0; i < n; ++i)
+                    ins[c].data()[i] = at + i < input.frames() ? input.samples[(at + i) * inChannels_ + c] : 0.0f;
             }
             for (uint32_t c = 0; c < keyed; ++c) {
                 for (std::size_t i = 0; i < n; ++i)
@@ -488,11 +511,20 @@ public:
             const clap_process_status status = plugin_->process(plugin_, &process);
             gatecomp::plugintest::processEnd();
             if (status == CLAP_PROCESS_ERROR) throw Failure("process failed");
+            if (gRestartRequested.exchange(false)) {
+                plugin_->stop_processing(plugin_);
+                plugin_->deactivate(plugin_);
+                active_ = false;
+                std::fprintf(stderr, "host: restarted after block %d\n", blockIndex);
+                activate(rate);
+            }
             for (const auto& b : ins) b.check("input");
             for (const auto& b : keys) b.check("side-chain");
             for (const auto& b : outs) b.check("output");
             for (uint32_t c = 0; c < outChannels_; ++c) {
-                for (std::size_t i = 0; i < n; ++i) output.samples[(at + i) * outChannels_ + c] = outs[c].data()[i];
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (at + i >= delay) output.samples[(at + i - delay) * outChannels_ + c] = outs[c].data()[i];
+                }
             }
         }
         plugin_->stop_processing(plugin_);
@@ -501,7 +533,22 @@ public:
         return output;
     }
 
+    // The plugin's latency as the host reads it (none without the extension).
+    uint32_t latency() const { return latency_ ? latency_->get(plugin_) : 0u; }
+
 private:
+    // Activates the plugin and starts its processing; reads the latency
+    // where the plugin told it changed during the activation.
+    void activate(double rate) {
+        gLatencyChanged = false;
+        if (!plugin_->activate(plugin_, rate, 1, static_cast<uint32_t>(options_.maxBlock)))
+            throw Failure("activate refused");
+        active_ = true;
+        if (gLatencyChanged.exchange(false))
+            std::fprintf(stderr, "host: latency changed to %u frames\n", latency());
+        if (!plugin_->start_processing(plugin_)) throw Failure("start_processing refused");
+    }
+
     // What a live host sends before block `block` (see --automate).
     void automate(int block, EventList& events) const {
         const auto send = [&](const clap_param_info_t& info, double value) {
@@ -600,6 +647,7 @@ int main(int argc, char** argv) {
             return 1;
         if (options.values) plugin.values();
         if (!options.saveState.empty()) plugin.saveState(options.saveState);
+        if (options.latency) std::printf("latency %u frames\n", plugin.latency());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "clap_host: %s\n", e.what());

@@ -22,6 +22,7 @@ inline std::string clapParamSymbol(const clap_param_info_t& info) {
     for (const kit::MeterInfo& m : kit::kMeters) {
         if (name == m.name) return m.symbol;
     }
+    if (name == kit::kGateLevelMeter.name) return kit::kGateLevelMeter.symbol;
     return name;
 }
 

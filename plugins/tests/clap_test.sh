@@ -4,7 +4,9 @@
 # enabled control as the host's bypass (flagged, inverted); their output
 # equals `gatecomp process` bit for bit with the same settings, presets and
 # block size, and keyed through the side-chain port `gatecomp process --key`
-# (the host's bypass: `--bypass`); a careless host (values
+# (the host's bypass: `--bypass`), with a lookahead delayed by the latency
+# the plugin reports and tells the host as CLAP asks; states saved by
+# release 1.1.0 sound as they did; a careless host (values
 # that are not numbers or out of range, blocks longer than announced, empty
 # blocks, unconnected buffers, reactivation at another rate, state restored in
 # another process, an unconnected side-chain or none passed at all) gets a
@@ -20,7 +22,8 @@ gatecomp=$4
 lv2_bundle=$(realpath "$5")
 work=$6
 mkdir -p "$work"
-. "$(dirname "$0")/../lv2/tests/preset_values.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lv2/tests/preset_values.sh"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
@@ -68,7 +71,7 @@ gate_floor       Gate       "-140.0_dB"  "-70.0_dB"  "0.0_dB"
 gate_open        Gate       "0.01_µs"    "1.00_ms"   "10.00_s"
 gate_close       Gate       "0.01_µs"    "60.0_ms"   "10.00_s"
 output_gain      Output     "+0.0_dB"    "+0.0_dB"   "+180.6_dB"
-gate_hysteresis  Gate       "0.0_dB"     "0.0_dB"    "20.0_dB"
+gate_hysteresis  Gate       "0.0_dB"     "3.0_dB"    "20.0_dB"
 gate_hold        Gate       "off"        "off"       "2.00_s"
 key_high_pass_on Key        "off"        "off"       "on"
 key_high_pass    Key        "20_Hz"      "100_Hz"    "5.00_kHz"
@@ -79,6 +82,8 @@ key_external     Key        "off"        "off"       "on"
 make_up          Output     "-24.0_dB"   "0.0_dB"    "24.0_dB"
 mix              Output     "0_%"        "100_%"     "100_%"
 dpf_bypass       Output     "off"        "off"       "on"
+gate_detector    Gate       "shared"     "peak"      "peak"
+lookahead        Detector   "0_µs"       "0_µs"      "10.0_ms"
 TEXTS
 # Each text reads back as the value it was made from (to the float the
 # parameter holds).
@@ -95,12 +100,17 @@ for variant in mono stereo; do
 done
 if command -v lv2info > /dev/null; then
     # The LV2 control ports, with the enabled control as the host's bypass
-    # (on when the plugin is bypassed: 1 - enabled).
+    # (on when the plugin is bypassed: 1 - enabled). The LV2 gate detector
+    # defaults to shared, the sound of sessions saved before it existed (an
+    # LV2 host fills a port a session lacks with the default); a new CLAP
+    # instance takes the peak detector. LV2 reports its latency through a
+    # port; CLAP through its latency extension.
     LV2_PATH=$(dirname "$lv2_bundle") lv2info urn:gatecomp:lv2:mono |
-        sed 's/Symbol:\( *\)enabled$/Symbol:\1dpf_bypass/' > "$work/lv2info"
+        sed 's/Symbol:\( *\)enabled$/Symbol:\1dpf_bypass/' | grep -v 'Symbol: *latency$' > "$work/lv2info"
     awk '/Symbol:/ { s = $2 } /Minimum:/ { lo = $2 } /Maximum:/ { hi = $2 }
-         /Default:/ { d = $2; if (s == "dpf_bypass") d = 1 - d; printf "%s %g %g %g\n", s, lo, hi, d }' \
-        "$work/lv2info" | grep -v -E '^(input_peak|envelope_peak|gain) ' | sort > "$work/lv2.params"
+         /Default:/ { d = $2; if (s == "dpf_bypass") d = 1 - d; if (s == "gate_detector" && d == 0) d = 1
+                      printf "%s %g %g %g\n", s, lo, hi, d }' \
+        "$work/lv2info" | grep -v -E '^(input_peak|envelope_peak|gain|gate_level) ' | sort > "$work/lv2.params"
     awk '$1 == "param" && $0 !~ / readonly/ {
              for (i = 4; i < NF; i++) { if ($i == "min") lo = $(i + 1); if ($i == "max") hi = $(i + 1); if ($i == "default") d = $(i + 1) }
              printf "%s %g %g %g\n", $3, lo, hi, d }' "$work/mono.list" | sort > "$work/clap.params"
@@ -299,13 +309,69 @@ CASES
         same restored "$twin" "$variant, flushed settings saved before a block ran ($twin), restored: not as set"
     done
 
+    # Latency: none by default (the --list above); with a lookahead, its
+    # frames at the rate (rounded), told to the host as CLAP lets it: as the
+    # host activates the plugin. A change while active (the first block's
+    # events, or later) asks the host to restart the plugin, which it does
+    # after that block. Set while inactive (flushed), it is told at the
+    # activation, with no restart.
+    while read -r case rate options expected; do
+        [ -n "$case" ] || continue
+        # shellcheck disable=SC2086
+        $host "$plugins/gatecomp-$variant.clap" --in "$work/take-$variant.wav" --rate "$rate" $(echo "$options" | tr '|' ' ') \
+            --latency > "$work/latency.out" 2> "$work/latency.err" || fail "$variant latency, $case: the host failed"
+        told=$( { sed -n 's/^host: //p' "$work/latency.err"; sed -n 's/^latency /now /p' "$work/latency.out"; } | tr -d '\r' |
+               tr '\n' '|' | sed 's/|$//')
+        [ "$told" = "$(echo "$expected" | tr '_' ' ')" ] || fail "$variant latency, $case: $told, not $expected"
+    done <<CASES
+defaults    48000 --set|lookahead=0                           now_0_frames
+first-block 48000 --set|lookahead=2                           restarted_after_block_0|latency_changed_to_96_frames|now_96_frames
+first-block 44100 --set|lookahead=2                           restarted_after_block_0|latency_changed_to_88_frames|now_88_frames
+later-block 48000 --set|lookahead=2|--set-at|20:lookahead=7.5 restarted_after_block_0|latency_changed_to_96_frames|restarted_after_block_20|latency_changed_to_360_frames|now_360_frames
+back-to-0   48000 --set|lookahead=2|--set-at|5:lookahead=0    restarted_after_block_0|latency_changed_to_96_frames|restarted_after_block_5|latency_changed_to_0_frames|now_0_frames
+flushed     48000 --flush|--set|lookahead=2                   latency_changed_to_96_frames|now_96_frames
+CASES
+    # With the latency compensated (the lookahead set before the plugin is
+    # activated), the output is `gatecomp process --lookahead`, which aligns
+    # it with the input, with the gate detector either way.
+    for detector in 1:peak 0:shared; do
+        run lookahead $variant --flush --set lookahead=2 --set gate_detector=${detector%:*} --compensate 2> /dev/null
+        cli cli 256 --lookahead 2 --gate-detector ${detector#*:}
+        same lookahead cli "$variant, lookahead 2 ms, ${detector#*:} detector, compensated: not gatecomp process --lookahead 2"
+    done
+
+    # A state saved by release 1.1.0 (fixtures/make_clap_states.sh), which
+    # holds no value for the controls added since, restored by this build:
+    # that release's output, bit for bit (the controls added since take the
+    # values that stand for its sound, not their defaults).
+    "$tool" make "$work/short-$variant.wav" $channels float 12000
+    rm -f "$work/restored.wav"
+    $host "$plugins/gatecomp-$variant.clap" --load-state "$here/fixtures/clap-state-1.1.0-$variant" \
+        --in "$work/short-$variant.wav" --out "$work/restored.wav" || fail "$variant: restoring the state of 1.1.0"
+    "$tool" same "$work/restored.wav" "$here/fixtures/clap-1.1.0-$variant.wav" > "$work/same.log" 2>&1 ||
+        { fail "$variant: a state saved by 1.1.0, restored, does not sound as 1.1.0 made it"; cat "$work/same.log"; }
+    # A state saved now holds the new controls' values, away from their
+    # defaults, and restores them (and their sound, and the latency).
+    rm -f "$work/state"
+    $host "$plugins/gatecomp-$variant.clap" --flush --set gate_detector=0 --set lookahead=3 --save-state "$work/state" ||
+        fail "$variant: saving the state of the new controls"
+    $host "$plugins/gatecomp-$variant.clap" --load-state "$work/state" --in "$work/short-$variant.wav" --values --latency \
+        2> /dev/null | tr -d '\r' > "$work/values"
+    grep -q '^value gate_detector 0$' "$work/values" && grep -q '^value lookahead 3$' "$work/values" &&
+        grep -q '^latency 144 frames$' "$work/values" ||
+        fail "$variant: a saved state of the new controls restores $(grep -E 'gate_detector|lookahead|^latency' "$work/values")"
+    run restored $variant --load-state "$work/state" --compensate 2> /dev/null
+    cli cli 256 --lookahead 3 --gate-detector shared
+    same restored cli "$variant, the new controls saved and restored: not gatecomp process --lookahead 3 --gate-detector shared"
+
     # Unconnected buffers: the host's guards and checks must hold.
     run unconnected-in $variant --null-input
     run unconnected-out $variant --null-output
     # Meters: finite, in dB, after a run.
     $host "$plugins/gatecomp-$variant.clap" --in "$work/take-$variant.wav" --values | tr -d '\r' > "$work/values"
-    awk '$2 == "input_peak" || $2 == "envelope_peak" || $2 == "gain" { n++; if (!($3 >= -240 && $3 <= 24)) bad = 1 }
-         END { exit !(n == 3 && !bad) }' "$work/values" || fail "$variant meters: $(grep -E 'peak|gain ' "$work/values")"
+    awk '$2 == "input_peak" || $2 == "envelope_peak" || $2 == "gain" || $2 == "gate_level" {
+             n++; if (!($3 >= -240 && $3 <= 24)) bad = 1 }
+         END { exit !(n == 4 && !bad) }' "$work/values" || fail "$variant meters: $(grep -E 'peak|gain |level' "$work/values")"
 done
 
 [ $failed -eq 0 ] || exit 1

@@ -22,6 +22,11 @@
 //     program (preset) every twentieth.
 //     --program N: before the run, the controller loads program N (0 is the
 //     defaults, then the presets), as a host's preset menu does.
+//     --latency: after the run, prints the latency ("latency N frames").
+//   As a host does, the loader hands the values the plugin reports from
+//   process() to the controller after each call, and when the controller
+//   restarts the component with the latency changed, it says so ("host:
+//   latency changed to N frames") and activates the component again.
 #include <travesty/audio_processor.h>
 #include <travesty/component.h>
 #include <travesty/edit_controller.h>
@@ -62,6 +67,35 @@ using namespace gatecomp::plugintest;
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// The host's component handler: edits are dropped; the flags of restarts
+// the controller asks for are kept until the host acts on them.
+struct HandlerTable;
+struct Handler {
+    const HandlerTable* vtable;
+    int32_t restartFlags = 0;
+};
+struct HandlerTable {
+    v3_funknown unknown{
+        [](void* self, const v3_tuid iid, void** obj) -> v3_result {
+            if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_component_handler_iid)) {
+                *obj = self;
+                return V3_OK;
+            }
+            *obj = nullptr;
+            return V3_NO_INTERFACE;
+        },
+        oneRef, oneRef};
+    v3_component_handler handler{
+        [](void*, v3_param_id) -> v3_result { return V3_OK; },
+        [](void*, v3_param_id, double) -> v3_result { return V3_OK; },
+        [](void*, v3_param_id) -> v3_result { return V3_OK; },
+        [](void* self, int32_t flags) -> v3_result {
+            static_cast<Handler*>(self)->restartFlags |= flags;
+            return V3_OK;
+        }};
+};
+const HandlerTable kHandlerTable;
 
 // A VST3 string (UTF-16, characters of the basic plane) as UTF-8.
 std::string narrow(const int16_t* text) {
@@ -188,6 +222,7 @@ public:
                 throw Failure("no edit controller");
             separateController_ = true;
         }
+        v3_cpp_obj(controller_)->set_component_handler(controller_, reinterpret_cast<v3_component_handler**>(&handler_));
         const int32_t count = v3_cpp_obj(controller_)->get_parameter_count(controller_);
         for (int32_t i = 0; i < count; ++i) {
             v3_param_info info{};
@@ -200,6 +235,7 @@ public:
                         params_.back().readOnly ? " readonly" : "",
                         (info.flags & V3_PARAM_PROGRAM_CHANGE) ? " program" : "",
                         (info.flags & V3_PARAM_IS_BYPASS) ? " bypass" : "");
+            std::printf("param-id %d %u\n", i, info.param_id);
             // Its text at the default and halfway along a host's slider, and
             // the default's text read back: "text "TITLE" default PLAIN "TEXT"
             // back PLAIN middle PLAIN "TEXT"".
@@ -288,8 +324,7 @@ public:
         }
         for (Queue& q : changes.queues) changes.pointers.push_back(&q);
         auto* changesObject = asParamChanges(changes);
-        Queue sink{&kQueueTable, 0, 0.0};
-        Changes outputs{&kChangesTable, {}, {&sink}};
+        RecordedChanges outputs(params_.size());
         auto* outputsObject = asParamChanges(outputs);
 
         std::vector<std::vector<float>> in(static_cast<std::size_t>(inChannels_), std::vector<float>(kBlock));
@@ -339,6 +374,16 @@ public:
             const v3_result result = v3_cpp_obj(processor_)->process(processor_, &data);
             gatecomp::plugintest::processEnd();
             if (result != V3_OK) throw Failure("process failed");
+            handOutputsToController(outputs);
+            if (handler_.restartFlags & V3_RESTART_LATENCY_CHANGED) {
+                handler_.restartFlags &= ~V3_RESTART_LATENCY_CHANGED;
+                std::fprintf(stderr, "host: latency changed to %u frames\n", latency());
+                // Reactivated for the new latency.
+                v3_cpp_obj(processor_)->set_processing(processor_, false);
+                v3_cpp_obj(component_)->set_active(component_, false);
+                if (v3_cpp_obj(component_)->set_active(component_, true) != V3_OK) throw Failure("set_active");
+                v3_cpp_obj(processor_)->set_processing(processor_, true);
+            }
             for (std::size_t c = 0; c < channels; ++c) {
                 for (std::size_t i = 0; i < n; ++i) {
                     if (out[c][i] == kPoison)
@@ -353,7 +398,19 @@ public:
         return output;
     }
 
+    uint32_t latency() const { return v3_cpp_obj(processor_)->get_latency_samples(processor_); }
+
 private:
+    // The values the plugin reported in a process() call, to the controller
+    // (on the host's main thread, here between two calls).
+    void handOutputsToController(RecordedChanges& outputs) {
+        for (std::size_t i = 0; i < outputs.used; ++i) {
+            const Queue& q = outputs.queues[i];
+            if (q.value == q.value) v3_cpp_obj(controller_)->set_parameter_normalised(controller_, q.id, q.value);
+        }
+        outputs.clear();
+    }
+
     // The changes a live host sends before block `block` (see --automate),
     // in normalised values.
     void automateBlock(int block, Changes& changes) const {
@@ -379,6 +436,7 @@ private:
     v3_audio_processor** processor_ = nullptr;
     v3_edit_controller** controller_ = nullptr;
     std::vector<Param> params_;
+    Handler handler_{&kHandlerTable};
     int32_t inChannels_ = 0, keyChannels_ = 0, outChannels_ = 0;
     bool separateController_ = false;
 };
@@ -390,7 +448,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> bundles;
         std::string in, out, key;
         std::vector<Set> sets;
-        bool automate = false;
+        bool automate = false, printLatency = false;
         int program = -1;
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];
@@ -398,6 +456,7 @@ int main(int argc, char** argv) {
             if (valued && i + 1 >= argc)
                 throw Failure(a + " needs a value");
             if (a == "--automate") automate = true;
+            else if (a == "--latency") printLatency = true;
             else if (a == "--program" && i + 1 < argc) program = std::atoi(argv[++i]);
             else if (a == "--in") in = argv[++i];
             else if (a == "--out") out = argv[++i];
@@ -435,6 +494,7 @@ int main(int argc, char** argv) {
                 }
                 if (!out.empty()) gatecomp::plugintest::writeWav(out, output);
             }
+            if (b == 0 && printLatency) std::printf("latency %u frames\n", plugin.latency());
         }
         return 0;
     } catch (const std::exception& e) {

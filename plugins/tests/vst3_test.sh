@@ -3,7 +3,8 @@
 # their plugin, its parameters (the program list, the LV2 plugins' controls in
 # their order, the enabled control as the host's bypass, flagged and
 # inverted, the meters), a main and a side-chain (auxiliary) input bus, no
-# latency and no tail; a file run through each in 256-frame process() calls,
+# latency by default (a lookahead's, told to the host) and no tail; a file
+# run through each in 256-frame process() calls,
 # with parameters sent as parameter changes or a program (preset) loaded
 # through the controller, equals `gatecomp process` bit for bit; keyed through
 # the side-chain bus, `gatecomp process --key`; bypassed by the host,
@@ -36,14 +37,28 @@ if command -v lv2info > /dev/null; then
         awk '/^\tPort [0-9]+:/ { control = 0; input = 0 } /ControlPort/ { control = 1 } /InputPort/ { input = 1 }
              /Name:/ { name = $0; sub(/.*Name: */, "", name) } /Minimum:/ { lo = $2 } /Maximum:/ { hi = $2 }
              /Default:/ { if (control && input) printf "%s|%g|%g|%g\n", name, lo, hi, $2 }' |
-        sed 's/^Enabled|0|1|1$/Bypass|0|1|0/' > "$work/lv2.params"
+        sed 's/^Enabled|0|1|1$/Bypass|0|1|0/; s/^Gate detector|0|1|0$/Gate detector|0|1|1/' > "$work/lv2.params"
     awk -F'"' '/^bundle / { n++ } n == 1 && /^param / && $3 !~ / (program|readonly)$/ {
                    split($3, f, " "); printf "%s|%g|%g|%g\n", $2, f[2], f[4], f[6] }' "$work/list" > "$work/vst3.params"
     cmp -s "$work/lv2.params" "$work/vst3.params" ||
         { fail "VST3 parameters differ from the LV2 controls:"; diff "$work/lv2.params" "$work/vst3.params" || true; }
 fi
+# (The LV2 gate detector defaults to shared, the sound of sessions saved
+# before it existed, which an LV2 host fills a port a session lacks with; a
+# new VST3 instance takes the peak detector.)
+# The parameter ids are the places in the list, as in release 1.1.0 (whose
+# sessions hold them), but for the latency's hidden parameter, listed last
+# under an id of its own.
+for list_index in 1 2; do
+    awk -v n=$list_index '/^bundle / { b++ } b == n && /^param-id / { print $2, $3 }' "$work/list" > "$work/ids"
+    last=$(($(wc -l < "$work/ids") - 1))
+    awk -v last=$last '$1 != last && $1 != $2 { bad = 1 } $1 == last && $2 <= last { bad = 1 } END { exit bad }' "$work/ids" ||
+        fail "bundle $list_index: parameter ids: $(tr '\n' ' ' < "$work/ids")"
+    [ "$(awk -v n=$list_index '/^bundle / { b++ } b == n && /^param / { p = $0 } END { print p }' "$work/list")" = \
+      "param $last \"Latency\" min 0 max 3.84e+06 default 0 readonly" ] || fail "bundle $list_index: the latency is not listed last"
+done
 # The meters start at their rest: silence for the levels, no gain.
-for meter in "Input peak|-240" "Envelope peak|-240" "Gain|0"; do
+for meter in "Input peak|-240" "Envelope peak|-240" "Gain|0" "Gate level|-240"; do
     [ "$(grep -c "^param [0-9]* \"${meter%|*}\" min -240 max 24 default ${meter#*|} readonly\$" "$work/list")" -eq 2 ] ||
         fail "meter ${meter%|*}"
 done
@@ -149,6 +164,18 @@ for variant in mono stereo; do
         --set-normalised "$(index_of "Mix")=1" > /dev/null || fail "$variant, normalised ends: the loader failed"
     "$tool" same "$work/vst3.wav" "$work/careful.wav" ||
         fail "$variant, normalised values out of range: not like the ends of the ranges"
+    # Latency: the lookahead's frames at the rate, told to the host by the
+    # controller's restart (the processor reports it from process()), and 0
+    # again when the lookahead goes back to 0.
+    for case in "2|96" "7.5|360" "0|0"; do
+        $loader "$bundles/gatecomp-$variant.vst3" --in "$work/take.wav" --set "$(index_of Lookahead)=${case%|*}" --latency \
+            2> "$work/latency.err" | tr -d '\r' > "$work/latency.out" || fail "$variant latency: the loader failed"
+        told=$(sed -n 's/^host: //p' "$work/latency.err" | tr -d '\r')
+        expected="latency changed to ${case#*|} frames"
+        [ "${case#*|}" = 0 ] && expected=
+        [ "$told" = "$expected" ] && grep -q "^latency ${case#*|} frames\$" "$work/latency.out" ||
+            fail "$variant, lookahead ${case%|*} ms: told \"$told\", $(grep '^latency' "$work/latency.out"), not ${case#*|} frames"
+    done
     # The programs after the defaults are the presets, in the tool's order.
     program=0
     for preset in $presets; do

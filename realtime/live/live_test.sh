@@ -120,7 +120,10 @@ live_case() {  # live_case URI NAME TAKE REFERENCE CONTROLS...
 
 # Three settings per plugin: the defaults, controls given one by one, and a
 # preset of the bundle given as its controls (the tool takes the preset by
-# name, so the two preset tables must agree too).
+# name, so the two preset tables must agree too). The LV2 plugins' gate
+# detector starts at "shared" (an LV2 host fills a control that a session of
+# release 1.1 lacks with its default, so the default keeps that release's
+# sound), the tool's at "peak": the tool is told.
 custom_jalv="-c comp_threshold=-24 -c comp_ratio=6 -c comp_knee=3 -c comp_attack=2 -c comp_release=150
              -c detector_attack=1 -c detector_release=80
              -c gate_threshold=-45 -c gate_floor=-80 -c gate_open=0.5 -c gate_close=40 -c output_gain=1"
@@ -141,8 +144,8 @@ for channels in 1 2; do
     "$take_tool" lead-in "$work/note$channels.wav" "$work/take$channels.wav" $lead_in
     for settings in defaults custom "preset $preset"; do
         case $settings in
-            defaults) jalv_controls='' cli_options='' ;;
-            custom) jalv_controls=$custom_jalv cli_options=$custom_cli ;;
+            defaults) jalv_controls='' cli_options='--gate-detector shared' ;;
+            custom) jalv_controls=$custom_jalv cli_options="$custom_cli --gate-detector shared" ;;
             *) jalv_controls=$(preset_values "$bundle/presets.ttl" "$uri:preset:$preset" | sed 's/^\(.*\) \(.*\)$/-c \1=\2/')
                [ -n "$jalv_controls" ] || fail "no preset $preset in the bundle"
                cli_options="--preset $preset" ;;

@@ -3,7 +3,8 @@
 # (built with the sanitizers) opens, shows and closes the editor of the mono
 # and the stereo plugin fifty times while the plugin processes a tone, then
 # opens it once more for a screenshot (a test artefact in WORKDIR) that must
-# show the transfer curve of the default settings. Then the host built with
+# show the transfer curve of the default settings and, on the gate level's
+# bar, the level the plugin reports. Then the host built with
 # the real-time call watch opens it while xdotool drags the threshold: the
 # plugin takes the new threshold, and no call of process() allocates, waits
 # or enters the kernel.
@@ -56,6 +57,10 @@ for plugin in mono stereo; do
         fail "no editor window"
     fi
     wait "$host_pid" || { cat "$work/$plugin-shot.log"; fail "the host failed"; }
+    # The tone is steady: the gate level at the end is the one the screenshot shows.
+    [ ! -f "$work/clap-$plugin.png" ] ||
+        check_gate_level "$work/clap-$plugin.png" "$(sed -n 's/^gate_level \([-0-9.e+]*\)$/\1/p' "$work/$plugin-shot.log")" \
+            "screenshot" "$probe" "$design_w" "$design_h"
 
     [ -n "$watch_host" ] || continue
     session_start "$watch_host" "$clap_dir/gatecomp-$plugin.clap" --cycles 1 --last-hold-ms 5000 \

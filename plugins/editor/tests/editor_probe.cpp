@@ -5,7 +5,9 @@
 //   editor_probe W H value SYMBOL         centre of a control's value box
 //   editor_probe W H preset               centre of the preset bar's name
 //   editor_probe W H switch SYMBOL        centre of a toggle's switch
+//   editor_probe W H gate-level DB        pixel of a level on the gate level's meter bar
 //   editor_probe colour                   the transfer curve's colour, "R G B" (0..255)
+//   editor_probe colour gate-level        the gate level bar's colour
 //   editor_probe size                     the design size, "W H" (the window at scale 1)
 #include <cmath>
 #include <cstdio>
@@ -43,9 +45,13 @@ int print(const ed::Editor& editor, double dx, double dy) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string_view(argv[1]) == "colour") {
-        std::printf("%ld %ld %ld\n", std::lround(ed::kCurve.r * 255), std::lround(ed::kCurve.g * 255),
-                    std::lround(ed::kCurve.b * 255));
+    if (argc >= 2 && argc <= 3 && std::string_view(argv[1]) == "colour") {
+        const ed::Colour* c = argc == 2 ? &ed::kCurve : std::string_view(argv[2]) == "gate-level" ? &ed::kGateLevel : nullptr;
+        if (!c) {
+            std::fprintf(stderr, "editor_probe: no colour %s\n", argv[2]);
+            return 2;
+        }
+        std::printf("%ld %ld %ld\n", std::lround(c->r * 255), std::lround(c->g * 255), std::lround(c->b * 255));
         return 0;
     }
     if (argc == 2 && std::string_view(argv[1]) == "size") {
@@ -55,7 +61,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: editor_probe W H plot IN OUT | slider SYMBOL VALUE | value SYMBOL | preset\n");
+        std::fprintf(stderr, "usage: editor_probe W H plot IN OUT | slider SYMBOL VALUE | value SYMBOL | preset | "
+                             "switch SYMBOL | gate-level DB\n");
         return 2;
     }
     NoHost host;
@@ -76,6 +83,11 @@ int main(int argc, char** argv) {
     if (what == "value" && argc == 5) {
         const ed::Rect b = l.valueBox(controlNamed(argv[4]));
         return print(editor, b.x + b.w / 2, b.y + b.h / 2);
+    }
+    if (what == "gate-level" && argc == 5) {
+        // A little left of the bar's middle.
+        const ed::Rect bar = l.meterBar(ed::Layout::kGateLevelBar);
+        return print(editor, bar.x + bar.w / 2 - 3, l.meterY(std::atof(argv[4])));
     }
     if (what == "preset") return print(editor, l.preset.x + l.preset.w / 2, l.preset.y + l.preset.h / 2);
     std::fprintf(stderr, "editor_probe: bad arguments\n");

@@ -1,7 +1,8 @@
 // The editor without a display: values as a musician reads and types them,
-// slider positions, the pointer and keyboard handling, the gate state, the
-// preset the values name, and paints that must show the transfer curve, the
-// meters' scale and the gate's own gain.
+// slider positions, where the parts and their texts lie, the pointer and
+// keyboard handling, the gate state, the preset the values name, and paints
+// that must show the transfer curve, the live point and the bar of the gate
+// level, the meters' scale and the gate's own gain.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,9 @@ public:
     struct Text {
         double x, y;
         std::string s;
+        double size;  // in window pixels
+        ed::Align align;
+        bool bold;
     };
     std::vector<Text> texts;
 
@@ -97,8 +101,8 @@ public:
     void circle(double, double, double) override {}
     void fill() override {}
     void stroke() override {}
-    void text(double x, double y, const std::string& s, double, ed::Align, bool) override {
-        texts.push_back({now_.x + x * now_.k, now_.y + y * now_.k, s});
+    void text(double x, double y, const std::string& s, double size, ed::Align align, bool bold) override {
+        texts.push_back({now_.x + x * now_.k, now_.y + y * now_.k, s, size * now_.k, align, bold});
     }
 
 private:
@@ -113,6 +117,35 @@ TextRecorder textsOf(const ed::Editor& e) {
     TextRecorder r;
     e.paint(r);
     return r;
+}
+
+// Where a text's ink lies in design units, measured as the cairo painter
+// draws it (its face, size and alignment).
+ed::Rect inkOf(const ed::Editor& e, const TextRecorder::Text& t) {
+    static cairo_surface_t* const surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, t.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, t.size);
+    cairo_text_extents_t x;
+    cairo_text_extents(cr, t.s.c_str(), &x);
+    cairo_destroy(cr);
+    const double shift = t.align == ed::Align::Left ? 0.0 : t.align == ed::Align::Centre ? -x.x_advance / 2 : -x.x_advance;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    e.toDesign(t.x + shift + x.x_bearing, t.y + x.y_bearing, left, top);
+    e.toDesign(t.x + shift + x.x_bearing + x.width, t.y + x.y_bearing + x.height, right, bottom);
+    return ed::Rect{left, top, right - left, bottom - top};
+}
+
+bool inside(const ed::Rect& inner, const ed::Rect& outer) {
+    constexpr double kSlack = 1e-9;
+    return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack && inner.x + inner.w <= outer.x + outer.w + kSlack &&
+           inner.y + inner.h <= outer.y + outer.h + kSlack;
+}
+bool apart(const ed::Rect& a, const ed::Rect& b) {
+    return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+}
+std::string describe(const ed::Rect& r) {
+    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) + " x " + std::to_string(r.h) + ")";
 }
 
 // The editor painted into an RGB image of its window's size.
@@ -169,6 +202,8 @@ TEST(EditorFormat, ValuesReadAsAMusicianReadsThem) {
         {"gate_close", 2500, "2.50 s"},      {"output_gain", 2, "+12.0 dB"},  {"gate_floor", -70, "-70.0 dB"},
         {"key_high_pass", 120, "120 Hz"},    {"key_low_pass", 5000, "5.00 kHz"}, {"mix", 100, "100 %"},
         {"key_listen", 1, "on"},             {"enabled", 0, "off"},           {"make_up", -3, "-3.0 dB"},
+        {"gate_detector", 0, "shared"},      {"gate_detector", 1, "peak"},    {"lookahead", 2.5, "2.50 ms"},
+        {"lookahead", 10, "10.0 ms"},        {"lookahead", 0.5, "500 \xc2\xb5s"},
     };
     for (const Case& c : cases) EXPECT_EQ(ed::formatValue(control(c.symbol), c.value), c.text) << c.symbol;
 }
@@ -190,6 +225,10 @@ TEST(EditorFormat, TypedValues) {
         {"key_low_pass", "2.5 kHz", 2500.0},  {"key_high_pass", "80 Hz", 80.0},
         {"key_listen", "on", 1.0},            {"enabled", "Off", 0.0},
         {"key_listen", "maybe", std::nullopt},
+        {"gate_detector", "shared", 0.0},     {"gate_detector", " Peak ", 1.0},
+        {"gate_detector", "fast", std::nullopt}, {"lookahead", "2 ms", 2.0},
+        {"lookahead", "800 us", 0.8},         {"lookahead", "25", 10.0},
+        {"lookahead", "-1", 0.0},
     };
     for (const Case& c : cases) {
         const auto v = ed::parseValue(control(c.symbol), c.text);
@@ -290,6 +329,19 @@ TEST(EditorLayout, EveryControlHasARowInItsGroupInsideTheDesign) {
         const ed::Rect s = l.slider(i), b = l.valueBox(i);
         EXPECT_LE(s.x + s.w, b.x) << c.symbol;
         EXPECT_LE(b.x + b.w, r.x + r.w + 1e-9) << c.symbol;
+        // An enumeration's choices, one part each, tile its switch in order.
+        if (c.kind == kit::ValueKind::Enumeration) {
+            double x = s.x;
+            for (std::size_t k = 0; k < c.choices.size(); ++k) {
+                const ed::Rect part = l.choice(i, k);
+                EXPECT_DOUBLE_EQ(part.x, x) << c.symbol << " choice " << k;
+                EXPECT_EQ(part.y, s.y) << c.symbol;
+                EXPECT_EQ(part.h, s.h) << c.symbol;
+                EXPECT_GT(part.w, 0.0) << c.symbol;
+                x += part.w;
+            }
+            EXPECT_NEAR(x, s.x + s.w, 1e-9) << c.symbol;
+        }
         // The group's heading lies above the row, in its column.
         const ed::Rect h = l.groupHeading(c.group);
         EXPECT_EQ(h.x, r.x) << c.symbol;
@@ -298,6 +350,101 @@ TEST(EditorLayout, EveryControlHasARowInItsGroupInsideTheDesign) {
             const ed::Rect o = l.row(j);
             const bool apart = o.x + o.w <= r.x || r.x + r.w <= o.x || o.y + o.h <= r.y || r.y + r.h <= o.y;
             EXPECT_TRUE(apart) << c.symbol << " overlaps " << kit::allPluginControls()[j].symbol;
+        }
+    }
+}
+
+// The parts of the editor inside the design and apart from each other; the
+// meter bars inside the meters, apart.
+TEST(EditorLayout, ThePartsLieInsideTheDesignApart) {
+    const ed::Layout l;
+    const ed::Rect design{0, 0, ed::kDesignWidth, ed::kDesignHeight};
+    struct Part {
+        std::string name;
+        ed::Rect r;
+        const ed::Rect* within;
+    };
+    std::vector<Part> parts = {{"header", l.header, &design}, {"plot", l.plot, &design},
+                               {"meters", l.meters, &design}, {"history", l.history, &design},
+                               {"controls", l.controls, &design}, {"key listen", l.listen, &l.header},
+                               {"bypass", l.bypass, &l.header}, {"preset bar", l.preset, &l.header},
+                               {"meter scale", l.meterScale(), &l.meters}};
+    for (std::size_t b = 0; b < ed::Layout::kMeterBars; ++b) {
+        parts.push_back({"meter bar " + std::to_string(b), l.meterBar(b), &l.meters});
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_TRUE(inside(parts[i].r, *parts[i].within)) << parts[i].name << " " << describe(parts[i].r);
+        for (std::size_t j = 0; j < i; ++j) {
+            // The header holds its switches and the meters their bars.
+            if (parts[i].within == &parts[j].r || parts[j].within == &parts[i].r) continue;
+            if (parts[i].within == &design && parts[j].within != &design) continue;
+            if (parts[j].within == &design && parts[i].within != &design) continue;
+            EXPECT_TRUE(apart(parts[i].r, parts[j].r)) << parts[i].name << " overlaps " << parts[j].name;
+        }
+    }
+}
+
+// Every text the editor draws fits its place and touches no other: the
+// controls at the values with the longest texts, the meters at readings as
+// long as they come, at the design size and the smallest.
+TEST(EditorLayout, TextsFitTheirPlacesApart) {
+    Recorder host;
+    struct Meters {
+        float input, envelope, gain, gateLevel;
+    };
+    const Meters meters[] = {{-119.9f, -119.9f, -119.9f, -119.9f}, {-99.9f, -99.9f, -99.9f, -99.9f},
+                             {-99.9f, -10.0f, -88.8f, -99.9f}, {0.0f, 0.0f, 0.0f, 0.0f}};
+    // The values of every control whose texts are longest: its ends, its
+    // default, its choices and a spread of slider positions.
+    std::vector<std::vector<double>> values(ed::kControlCount);
+    for (std::size_t i = 0; i < ed::kControlCount; ++i) {
+        const kit::Control& c = kit::allPluginControls()[i];
+        values[i] = {c.min, c.max, c.defaultValue};
+        for (const kit::Choice& choice : c.choices) values[i].push_back(choice.value);
+        for (double f = 0.05; f < 1.0; f += 0.1) values[i].push_back(ed::valueAt(c, f));
+    }
+    std::size_t widest = 0;
+    for (const auto& v : values) widest = std::max(widest, v.size());
+    for (const double zoom : {1.0, ed::kMinZoom}) {
+        for (std::size_t n = 0; n < widest; ++n) {
+            ed::Editor e(host);
+            e.setSize(ed::kDesignWidth * zoom, ed::kDesignHeight * zoom);
+            for (std::size_t i = 0; i < ed::kControlCount; ++i) e.model().setValue(i, values[i][n % values[i].size()]);
+            const Meters& m = meters[n % std::size(meters)];
+            e.model().setMeters(m.input, m.envelope, m.gain, m.gateLevel);
+            const TextRecorder t = textsOf(e);
+            std::vector<ed::Rect> ink;
+            for (const auto& text : t.texts) ink.push_back(inkOf(e, text));
+            const ed::Layout& l = e.layout();
+            for (std::size_t a = 0; a < ink.size(); ++a) {
+                const std::string where = "'" + t.texts[a].s + "' " + describe(ink[a]) + " at zoom " + std::to_string(zoom);
+                EXPECT_TRUE(inside(ink[a], ed::Rect{0, 0, ed::kDesignWidth, ed::kDesignHeight})) << where;
+                for (std::size_t b = 0; b < a; ++b) {
+                    EXPECT_TRUE(apart(ink[a], ink[b])) << where << " touches '" << t.texts[b].s << "' " << describe(ink[b]);
+                }
+                // The meters' texts stay in their column.
+                if (ink[a].x >= l.meters.x && ink[a].x < l.meters.x + l.meters.w && ink[a].y >= l.meters.y &&
+                    ink[a].y < l.meters.y + l.meters.h) {
+                    EXPECT_LE(ink[a].x + ink[a].w, l.meters.x + l.meters.w) << where;
+                }
+            }
+            // A control's label lies left of its slider, its value inside its
+            // value box, each choice's name inside its part.
+            for (std::size_t i = 0; i < ed::kControlCount; ++i) {
+                const kit::Control& c = e.model().control(i);
+                const ed::Rect row = l.row(i), slider = l.slider(i), box = l.valueBox(i);
+                const auto label = t.textIn(e, ed::Rect{row.x, row.y, slider.x - row.x, row.h});
+                ASSERT_TRUE(label) << c.symbol;
+                EXPECT_LE(inkOf(e, *label).x + inkOf(e, *label).w, slider.x - 2) << c.symbol << " '" << label->s << "'";
+                const auto value = t.textIn(e, box);
+                ASSERT_TRUE(value) << c.symbol;
+                EXPECT_TRUE(inside(inkOf(e, *value), box)) << c.symbol << " '" << value->s << "'";
+                for (std::size_t k = 0; k < c.choices.size(); ++k) {
+                    const auto name = t.textIn(e, l.choice(i, k));
+                    ASSERT_TRUE(name) << c.symbol << " choice " << k;
+                    EXPECT_TRUE(inside(inkOf(e, *name), l.choice(i, k))) << c.symbol << " '" << name->s << "'";
+                }
+            }
         }
     }
 }
@@ -327,21 +474,71 @@ TEST(EditorInput, SwitchesFlipOnAClick) {
     EXPECT_EQ(host.changes.back().index, indexOf("enabled"));
     click(e.layout().bypass, 4.0);
     EXPECT_EQ(e.model().value(indexOf("enabled")), 1.0);
+    // A click on one of a choice's parts takes that choice, also when it is
+    // taken already; the part taken is lit.
+    const std::size_t detector = indexOf("gate_detector");
+    const kit::Control& dc = e.model().control(detector);
+    e.setSize(ed::kDesignWidth, ed::kDesignHeight);
+    const auto lit = [&](std::size_t k) {
+        const Image image(e);
+        const ed::Rect part = e.layout().choice(detector, k);
+        double x = 0, y = 0;
+        e.toWindow(part.x + 4, part.y + 3, x, y);
+        return image.distance(x, y, ed::kSlider) < 10;
+    };
+    const double steps[] = {0.0, 0.0, 1.0, 1.0, 0.0};
+    double seconds = 5.0;
+    for (const double want : steps) {
+        std::size_t k = 0;
+        while (dc.choices[k].value != want) ++k;
+        host.changes.clear();
+        const double before = e.model().value(detector);
+        click(e.layout().choice(detector, k), seconds += 1.0);
+        EXPECT_EQ(e.model().value(detector), want);
+        EXPECT_EQ(host.changes.size(), before == want ? 0u : 1u) << "choice " << dc.choices[k].label;
+        for (std::size_t other = 0; other < dc.choices.size(); ++other) {
+            EXPECT_EQ(lit(other), other == k) << "choice " << dc.choices[other].label << " with " << dc.choices[k].label << " taken";
+        }
+    }
     EXPECT_EQ(host.open, 0);
 }
 
+// Then the gate level, after every control.
 TEST(EditorModel, ParametersAreTheLibraryControlsTheMetersThenTheRichControls) {
     for (std::size_t i = 0; i < ed::kControlCount; ++i) {
         const std::size_t p = ed::parameterOf(i);
         EXPECT_EQ(ed::controlOfParameter(p), i);
         EXPECT_EQ(ed::meterOfParameter(p), ed::kMeterCount);
-        EXPECT_EQ(p, i < kit::kPluginControlCount ? i : i + ed::kMeterCount);
+        EXPECT_EQ(p, i < kit::kPluginControlCount ? i : i + kit::kMeterCount);
     }
-    for (std::size_t m = 0; m < ed::kMeterCount; ++m) {
+    for (std::size_t m = 0; m < kit::kMeterCount; ++m) {
         EXPECT_EQ(ed::meterOfParameter(kit::kPluginControlCount + m), m);
         EXPECT_EQ(ed::controlOfParameter(kit::kPluginControlCount + m), ed::kControlCount);
     }
-    EXPECT_EQ(ed::controlOfParameter(ed::kControlCount + ed::kMeterCount), ed::kControlCount);
+    // The meters as the editor reads them, each from its parameter and back,
+    // with the kit's symbol and rest.
+    struct Meter {
+        std::size_t meter;
+        std::size_t parameter;
+        const char* symbol;
+        float rest;
+    };
+    const std::size_t afterEveryControl = ed::kControlCount + kit::kMeterCount;
+    const Meter meters[] = {{0, kit::kPluginControlCount, "input_peak", -240.0f},
+                            {1, kit::kPluginControlCount + 1, "envelope_peak", -240.0f},
+                            {2, kit::kPluginControlCount + 2, "gain", 0.0f},
+                            {ed::kGateLevelMeter, afterEveryControl, "gate_level", -240.0f}};
+    ASSERT_EQ(std::size(meters), ed::kMeterCount);
+    for (const Meter& m : meters) {
+        EXPECT_EQ(ed::parameterOfMeter(m.meter), m.parameter) << m.symbol;
+        EXPECT_EQ(ed::meterOfParameter(m.parameter), m.meter) << m.symbol;
+        EXPECT_EQ(ed::controlOfParameter(m.parameter), ed::kControlCount) << m.symbol;
+        EXPECT_STREQ(ed::meterInfo(m.meter).symbol, m.symbol);
+        EXPECT_EQ(ed::meterRests()[m.meter], m.rest) << m.symbol;
+    }
+    EXPECT_EQ(ed::kGateLevelParameter, afterEveryControl);
+    EXPECT_EQ(ed::controlOfParameter(afterEveryControl + 1), ed::kControlCount);
+    EXPECT_EQ(ed::meterOfParameter(afterEveryControl + 1), ed::kMeterCount);
 }
 
 TEST(EditorInput, PresetsSetEveryControl) {
@@ -475,24 +672,64 @@ TEST(EditorPresets, TheBarNamesThePresetTheHostLoaded) {
 
 TEST(EditorModel, MetersAndGateState) {
     ed::EditorModel m;
-    m.setMeters(NAN, INFINITY, NAN);
+    m.setMeters(NAN, INFINITY, NAN, NAN);
     EXPECT_TRUE(std::isfinite(m.meters().inputDb));
     EXPECT_TRUE(std::isfinite(m.meters().envelopeDb));
     EXPECT_TRUE(std::isfinite(m.meters().gainDb));
-    m.setMeters(-80, -80, -70);  // below the gate threshold, at the floor
+    EXPECT_TRUE(std::isfinite(m.meters().gateLevelDb));
+    m.setMeters(-80, -80, -70, -80);  // below the gate threshold, at the floor
     EXPECT_EQ(m.gateState(), ed::GateState::Closed);
-    m.setMeters(-60, -60, -30);
+    m.setMeters(-60, -60, -30, -45);  // the peak over the threshold, the envelope still low
     EXPECT_EQ(m.gateState(), ed::GateState::Opening);
-    m.setMeters(-10, -10, -6);  // the compressor's part only
+    m.setMeters(-10, -10, -6, -10);  // the compressor's part only
     EXPECT_EQ(m.gateState(), ed::GateState::Open);
     EXPECT_NEAR(m.meters().outputDb, -16, 1e-4);
-    m.setMeters(-60, -60, -40);
+    m.setMeters(-60, -60, -40, -60);
     EXPECT_EQ(m.gateState(), ed::GateState::Closing);
     // The history takes a frame per 20 ms and fills missed frames.
     EXPECT_TRUE(m.tick(100.0));
     EXPECT_FALSE(m.tick(100.01));
     EXPECT_TRUE(m.tick(100.1));
     EXPECT_EQ(m.history().size(), 6u);
+}
+
+// Between open and closed, the gate level says which way the gate goes: at
+// or above the threshold it opens, below the close level it closes; inside
+// the hysteresis band the gate keeps its way, which its gain shows. At the
+// defaults the threshold is -50 dB and the floor -70 dB; at an envelope of
+// -80 dB the whole gain is the gate's.
+TEST(EditorModel, TheGateLevelSaysWhichWayTheGateGoes) {
+    struct Case {
+        const char* what;
+        double hysteresisDb;
+        float beforeGainDb;  // the reading before
+        float gainDb;        // the reading
+        float gateLevelDb;
+        ed::GateState state;
+    };
+    using S = ed::GateState;
+    const Case cases[] = {
+        {"at the threshold, the gain falling", 3, -30, -40, -50.0f, S::Opening},
+        {"over the threshold, the gain falling", 3, -30, -40, -45, S::Opening},
+        {"below the close level, the gain rising", 3, -40, -30, -60, S::Closing},
+        {"just below the close level", 3, -40, -30, -53.01f, S::Closing},
+        {"at the close level, the gain rising", 3, -40, -30, -53, S::Opening},
+        {"in the band, the gain rising", 3, -40, -30, -51.5f, S::Opening},
+        {"in the band, the gain falling", 3, -30, -40, -51.5f, S::Closing},
+        {"no band: just below the threshold", 0, -40, -30, -50.01f, S::Closing},
+        {"no band: at the threshold", 0, -30, -40, -50, S::Opening},
+        {"held open below the close level", 3, 0, 0, -80, S::Open},
+        {"at the floor over the threshold", 3, -70, -70, -10, S::Closed},
+        {"the peak detector over the threshold, the envelope at the floor", 3, -40, -30, -20, S::Opening},
+    };
+    for (const Case& c : cases) {
+        ed::EditorModel m;
+        m.setValue(indexOf("gate_hysteresis"), c.hysteresisDb);
+        m.setMeters(-80, -80, c.beforeGainDb, -80);
+        m.setMeters(-80, -80, c.gainDb, c.gateLevelDb);
+        EXPECT_EQ(m.gateState(), c.state) << c.what << ": " << ed::gateStateName(m.gateState());
+        EXPECT_EQ(m.meters().gateLevelDb, c.gateLevelDb) << c.what;
+    }
 }
 
 // The line under the meters reads the gate's own gain (the GATE bar's),
@@ -502,22 +739,24 @@ TEST(EditorModel, MetersAndGateState) {
 TEST(EditorPaint, TheGateLineShowsTheGatesGain) {
     struct Case {
         float before;    // the gain (dB) of the reading before, at an envelope of -80 dB
-        float envelope;  // the reading: envelope and total gain (dB)
+        float envelope;  // the reading: envelope, total gain and gate level (dB)
         float gain;
+        float gateLevel;
         const char* state;
         const char* gateLine;
     };
     const Case cases[] = {
-        {-70, -10, -20, "opening", "gate gain -14.0 dB"},
-        {-70, -6, -30, "opening", "gate gain -21.0 dB"},
-        {-70, -10, -6, "open", "gate gain 0.0 dB"},
-        {0, -10, -40, "closing", "gate gain -34.0 dB"},
+        {-70, -10, -20, -10, "opening", "gate gain -14.0 dB"},
+        {-70, -6, -30, -6, "opening", "gate gain -21.0 dB"},
+        {-70, -10, -6, -10, "open", "gate gain 0.0 dB"},
+        // The note has ended: the peak detector has fallen, the envelope not yet.
+        {0, -10, -40, -60, "closing", "gate gain -34.0 dB"},
     };
     Recorder host;
     for (const Case& c : cases) {
         ed::Editor e(host);
-        e.model().setMeters(-80, -80, c.before);
-        e.model().setMeters(c.envelope, c.envelope, c.gain);
+        e.model().setMeters(-80, -80, c.before, -80);
+        e.model().setMeters(c.envelope, c.envelope, c.gain, c.gateLevel);
         const TextRecorder t = textsOf(e);
         const ed::Rect& r = e.layout().meters;
         const auto state = t.textIn(e, ed::Rect{r.x + 20, r.y + r.h - 30, r.w - 20, 12});  // after "gate:"
@@ -526,6 +765,104 @@ TEST(EditorPaint, TheGateLineShowsTheGatesGain) {
         const auto line = t.textStartingWith("gate gain");
         ASSERT_TRUE(line) << "no gate gain under the meters";
         EXPECT_EQ(line->s, c.gateLine) << "total gain " << c.gain << " dB";
+    }
+}
+
+// The live point on the transfer plot lies at the level the gate decides on
+// (with the peak detector not the envelope), lifted or lowered by the gain
+// applied now and the output gain.
+TEST(EditorPaint, TheLivePointIsAtTheGateLevel) {
+    struct Case {
+        const char* what;
+        float envelopeDb, gainDb, gateLevelDb;
+        double outputSteps;
+        double pointInDb, pointOutDb;  // where the point lies
+    };
+    const Case cases[] = {
+        {"the shared detector", -40, 0, -40, 0, -40, -40},
+        {"the peak over the envelope", -60, 0, -30, 0, -30, -30},
+        {"the peak under the envelope", -30, 0, -60, 0, -60, -60},
+        {"through the gate's gain", -70, -20, -40, 0, -40, -60},
+        {"through the output gain", -60, 0, -48, 2, -48, -48 + 2 * kit::kDbPerOutputStep},
+    };
+    Recorder host;
+    for (const Case& c : cases) {
+        ed::Editor e(host);
+        e.setSize(ed::kDesignWidth, ed::kDesignHeight);
+        e.model().setValue(indexOf("output_gain"), c.outputSteps);
+        e.model().setMeters(c.envelopeDb, c.envelopeDb, c.gainDb, c.gateLevelDb);
+        const Image image(e);
+        const ed::Layout& l = e.layout();
+        EXPECT_LT(image.distance(l.plotX(c.pointInDb), l.plotY(c.pointOutDb), ed::kText), 30) << c.what << ": no point";
+        if (c.envelopeDb != c.gateLevelDb) {
+            const double envelopeOutDb = c.envelopeDb + c.gainDb + c.outputSteps * kit::kDbPerOutputStep;
+            EXPECT_GT(image.distance(l.plotX(c.envelopeDb), l.plotY(envelopeOutDb), ed::kText), 60)
+                << c.what << ": a point at the envelope";
+        }
+    }
+}
+
+// The gate level's bar, labelled, filled up to the level, with its reading,
+// and the gate's threshold across it, reaching past its edges; with
+// hysteresis, the close level too.
+TEST(EditorPaint, TheGateLevelBar) {
+    Recorder host;
+    ed::Editor probe(host);
+    const ed::Layout& l = probe.layout();
+    // The bar under the label "LVL".
+    std::size_t bar = ed::Layout::kMeterBars;
+    const TextRecorder labels = textsOf(probe);
+    for (std::size_t b = 0; b < ed::Layout::kMeterBars; ++b) {
+        const ed::Rect r = l.meterBar(b);
+        const auto label = labels.textIn(probe, ed::Rect{r.x, l.meters.y, r.w, r.y - l.meters.y});
+        if (label && label->s == "LVL") bar = b;
+    }
+    ASSERT_EQ(bar, ed::Layout::kGateLevelBar) << "the gate level's bar is not labelled LVL";
+    const ed::Rect r = l.meterBar(bar);
+    struct Case {
+        float gateLevelDb;
+        double thresholdDb, hysteresisDb;
+        const char* reading;
+    };
+    const Case cases[] = {{-30, -50, 0, "-30.0"}, {-70, -40, 0, "-70.0"}, {-45, -60, 10, "-45.0"},
+                          {-240, -50, 3, "-inf"}, {-5, -24, 12, "-5.0"}};
+    for (const Case& c : cases) {
+        ed::Editor e(host);
+        e.setSize(ed::kDesignWidth, ed::kDesignHeight);
+        e.model().setValue(indexOf("gate_threshold"), c.thresholdDb);
+        e.model().setValue(indexOf("gate_hysteresis"), c.hysteresisDb);
+        // The envelope and the input elsewhere, so that only the gate level fills this bar.
+        e.model().setMeters(-90, -90, 0, c.gateLevelDb);
+        const Image image(e);
+        const double centre = r.x + r.w / 2;
+        const auto colourAt = [&](double db, const ed::Colour& colour) {
+            return image.distance(centre - 4, l.meterY(db), colour) < 12;
+        };
+        // Filled below the level (between the scale's lines), not above it.
+        if (c.gateLevelDb > ed::kPlotMinDb) {
+            EXPECT_TRUE(colourAt(c.gateLevelDb - 3, ed::kGateLevel)) << c.gateLevelDb << " dB: not filled below";
+        }
+        EXPECT_TRUE(colourAt(std::max<double>(c.gateLevelDb, ed::kPlotMinDb) + 3, ed::kBackground))
+            << c.gateLevelDb << " dB: filled above";
+        // A mark at a level just left of the bar and just right of it: the
+        // threshold, the close level with hysteresis, nothing between.
+        const auto marked = [&](double db) {
+            int left = 255, right = 255;
+            for (int dy = -1; dy <= 1; ++dy) {
+                left = std::min(left, image.distance(r.x - 1.5, l.meterY(db) + dy, ed::kGateMark));
+                right = std::min(right, image.distance(r.x + r.w + 1.5, l.meterY(db) + dy, ed::kGateMark));
+            }
+            return left < 60 && right < 60;
+        };
+        EXPECT_TRUE(marked(c.thresholdDb)) << "no threshold at " << c.thresholdDb;
+        EXPECT_EQ(marked(c.thresholdDb - c.hysteresisDb / 2), c.hysteresisDb == 0) << "a mark inside the band";
+        EXPECT_FALSE(marked(c.thresholdDb - c.hysteresisDb - 5)) << "a mark below the close level";
+        if (c.hysteresisDb > 0) {
+            EXPECT_TRUE(marked(c.thresholdDb - c.hysteresisDb)) << "no close level at " << c.thresholdDb - c.hysteresisDb;
+        }
+        const auto reading = textsOf(e).textIn(e, ed::Rect{r.x - 2, r.y + r.h, r.w + 4, 14});
+        ASSERT_TRUE(reading);
+        EXPECT_EQ(reading->s, c.reading);
     }
 }
 
@@ -575,7 +912,9 @@ TEST(EditorPaint, ValueBoxesShowAndTakeTheKitsText) {
         const char* typed;
         const char* shown;
     };
-    const Case cases[] = {{"detector_attack", "50 us", "50 \xc2\xb5s"}, {"gate_hold", "off", "off"}, {"comp_ratio", "8:1", "8.0:1"}};
+    const Case cases[] = {{"detector_attack", "50 us", "50 \xc2\xb5s"}, {"gate_hold", "off", "off"}, {"comp_ratio", "8:1", "8.0:1"},
+                          {"gate_detector", "shared", "shared"}, {"lookahead", "0.5", "500 \xc2\xb5s"},
+                          {"gate_detector", "PEAK", "peak"}, {"lookahead", "3 ms", "3.00 ms"}};
     for (const Case& c : cases) {
         const std::size_t i = indexOf(c.symbol);
         const ed::Rect b = e.layout().valueBox(i);
@@ -596,7 +935,7 @@ TEST(EditorPaint, TheCurveAtEverySize) {
     for (const auto& [w, h] : std::vector<std::pair<int, int>>{{780, 345}, {1040, 460}, {1400, 700}}) {
         ed::Editor e(host);
         e.setSize(w, h);
-        e.model().setMeters(-12, -12, -4);
+        e.model().setMeters(-12, -12, -4, -12);
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
         cairo_t* cr = cairo_create(surface);
         e.paint(cr);

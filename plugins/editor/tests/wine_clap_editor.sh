@@ -12,7 +12,8 @@
 # desktop, wine-desktop-*.png) has the host's window but an empty editor.
 # The editor's own X window (wine-editor-*.png, its top row and left column
 # off screen, filled in black) holds what the editor drew: it must be
-# the design size (editor_probe size), not blank, and show the transfer curve of the default settings.
+# the design size (editor_probe size), not blank, and show the transfer curve of the default settings
+# and, on the gate level's bar, the level the plugin reports at the end (the tone is steady).
 # usage: wine_clap_editor.sh "wine HOST.exe" CLAP_DIR PROBE WORKDIR   (under wine64.sh)
 #   (the host runs in a Wine virtual desktop: wine explorer /desktop=...)
 set -eu
@@ -71,6 +72,9 @@ for plugin in mono stereo; do
     tr -d '\r' < "$work/$plugin.log" > "$work/$plugin.out"
     grep -q "^editor ${design_w}x${design_h}\$" "$work/$plugin.out" || fail "the editor did not open at $design_w x $design_h"
     grep -q '^1 editor cycles$' "$work/$plugin.out" || { cat "$work/$plugin.out"; fail "the host did not close the editor"; }
+    [ ! -f "$work/wine-editor-$plugin.png" ] ||
+        check_gate_level "$work/wine-editor-$plugin.png" "$(sed -n 's/^gate_level \([-0-9.e+]*\)$/\1/p' "$work/$plugin.out")" \
+            "the editor" "$probe" "$design_w" "$design_h"
     [ $failed -ne 0 ] || echo "$plugin: the Windows editor opened under Wine, drew the curve and closed"
 done
 exit $failed

@@ -18,6 +18,11 @@ bundle=$(realpath "$bundle")
 export LV2_PATH=$(dirname "$bundle")
 . "$(dirname "$0")/preset_values.sh"
 
+# The LV2 plugins' gate detector defaults to shared, not to the tool's peak:
+# a host fills a control port a session of release 1.1 holds no value for
+# with its default, so the default is the value such a session stands for.
+# Settings that leave it alone are the tool's with --gate-detector shared.
+lv2_defaults="--gate-detector shared"
 for channels in 1 2; do
     if [ $channels -eq 1 ]; then uri=urn:gatecomp:lv2:mono; else uri=urn:gatecomp:lv2:stereo; fi
     in=$work/take$channels.wav
@@ -44,7 +49,7 @@ for channels in 1 2; do
         # shellcheck disable=SC2086
         lv2apply -i "$lv2in" -o "$work/lv2.wav" $lv2_controls $uri
         # shellcheck disable=SC2086
-        "$gatecomp" process "$in" "$work/cli.wav" --dist "$bundle/deliverables" $cli_options > /dev/null
+        "$gatecomp" process "$in" "$work/cli.wav" --dist "$bundle/deliverables" $lv2_defaults $cli_options > /dev/null
         echo "$uri, $settings settings:"
         "$tool" same "$work/lv2.wav" "$work/cli.wav"
     done
@@ -53,7 +58,8 @@ for channels in 1 2; do
     rm -f "$work/lv2.wav" "$work/cli.wav"
     lv2apply -i "$work/keyed.wav" -o "$work/lv2.wav" -c key_external 1 -c gate_hysteresis 6 -c gate_hold 20 \
         -c key_high_pass_on 1 -c key_high_pass 150 -c make_up 2.5 -c mix 90 $uri
-    "$gatecomp" process "$in" "$work/cli.wav" --dist "$bundle/deliverables" --key "$key" --gate-hysteresis 6 \
+    # shellcheck disable=SC2086
+    "$gatecomp" process "$in" "$work/cli.wav" --dist "$bundle/deliverables" $lv2_defaults --key "$key" --gate-hysteresis 6 \
         --gate-hold 20 --key-high-pass 150 --make-up 2.5 --mix 90 > /dev/null
     echo "$uri, keyed from $key:"
     "$tool" same "$work/lv2.wav" "$work/cli.wav"

@@ -69,10 +69,20 @@ TEST(Controls, ToolHelpShowsEverySettingOfTheTable) {
             EXPECT_NE(text[at].find("|off"), std::string::npos) << text[at];
             if (kit::defaultOf(c.option.switches) == 0.0) defaultText = "[off]";
         }
+        // A flag's choices each have a line; an enumeration that takes a
+        // value takes it by its choices' names, which its line names, and
+        // names its default by its choice's name.
+        std::size_t choiceLines = c.option.flag ? c.choices.size() : 0;
+        if (c.kind == kit::ValueKind::Enumeration && !c.option.flag) {
+            expected = kit::nameOf(c.field);
+            for (const kit::Choice& choice : c.choices)
+                EXPECT_NE(text[at].find(choice.label), std::string::npos) << text[at] << "\nwants " << choice.label;
+            defaultText = "[" + valueLabel(c, c.defaultValue) + "]";
+        }
         EXPECT_NE(text[at].find(expected), std::string::npos) << text[at] << "\nwants " << expected;
         EXPECT_NE(text[at].find(defaultText), std::string::npos) << text[at] << "\nwants " << defaultText;
-        EXPECT_NE(text[at + 1 + c.choices.size()].find(c.description), std::string::npos)
-            << text[at + 1 + c.choices.size()] << "\nwants " << c.description;
+        EXPECT_NE(text[at + 1 + choiceLines].find(c.description), std::string::npos)
+            << text[at + 1 + choiceLines] << "\nwants " << c.description;
     }
 }
 
@@ -111,6 +121,9 @@ private:
 TEST(Controls, PluginDescriptionShowsEveryPluginControlOfTheTable) {
     Bundle bundle;
     LilvNode* input = bundle.uri(LILV_URI_INPUT_PORT);
+    LilvNode* output = bundle.uri(LILV_URI_OUTPUT_PORT);
+    LilvNode* reportsLatency = bundle.uri("http://lv2plug.in/ns/lv2core#reportsLatency");
+    LilvNode* notOnGui = bundle.uri("http://lv2plug.in/ns/ext/port-props#notOnGUI");
     LilvNode* control = bundle.uri(LILV_URI_CONTROL_PORT);
     LilvNode* audio = bundle.uri(LILV_URI_AUDIO_PORT);
     LilvNode* logarithmic = bundle.uri("http://lv2plug.in/ns/ext/port-props#logarithmic");
@@ -134,12 +147,19 @@ TEST(Controls, PluginDescriptionShowsEveryPluginControlOfTheTable) {
         }
         EXPECT_EQ(controlInputs, kit::kAllPluginControlCount) << uri;
         // The audio ports of release 1.0, the library's controls, the meters,
-        // the richer chain's controls, then the side-chain inputs.
+        // the richer chain's controls of release 1.1, the side-chain inputs:
+        // each where that release had it. Then the controls added since
+        // (those with an earlier value), the gate level and the latency.
         const std::uint32_t keys = uri == std::string("urn:gatecomp:lv2:mono") ? 1 : 2;
         const std::uint32_t mainAudio = audioPorts - keys;
         const std::uint32_t meters = static_cast<std::uint32_t>(kit::kMeterCount);
-        EXPECT_EQ(ports, audioPorts + controlInputs + meters) << uri;
-        for (std::uint32_t i = ports - keys; i < ports; ++i) {
+        std::uint32_t olderRich = 0;
+        for (const kit::Control& c : kit::richPluginControls()) olderRich += !kit::hasEarlierValue(c);
+        const std::uint32_t keysFrom = mainAudio + static_cast<std::uint32_t>(kit::kPluginControlCount) + meters + olderRich;
+        const std::uint32_t gateLevel = keysFrom + keys + static_cast<std::uint32_t>(kit::kRichPluginControlCount) - olderRich;
+        EXPECT_EQ(ports, audioPorts + controlInputs + meters + 2) << uri;
+        EXPECT_EQ(gateLevel + 2, ports) << uri;
+        for (std::uint32_t i = keysFrom; i < keysFrom + keys; ++i) {
             const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
             EXPECT_TRUE(lilv_port_is_a(plugin, port, audio) && lilv_port_is_a(plugin, port, input)) << i;
             EXPECT_TRUE(lilv_port_has_property(plugin, port, sideChain)) << uri << " " << i;
@@ -150,7 +170,9 @@ TEST(Controls, PluginDescriptionShowsEveryPluginControlOfTheTable) {
         for (std::size_t k = 0; k < kit::kAllPluginControlCount; ++k) {
             const kit::Control& c = kit::allPluginControls()[k];
             const bool rich = k >= kit::kPluginControlCount;
-            const std::uint32_t index = mainAudio + static_cast<std::uint32_t>(k) + (rich ? meters : 0u);
+            const std::uint32_t index = kit::hasEarlierValue(c)
+                                            ? gateLevel - static_cast<std::uint32_t>(kit::kAllPluginControlCount - k)
+                                            : mainAudio + static_cast<std::uint32_t>(k) + (rich ? meters : 0u);
             const LilvPort* port = lilv_plugin_get_port_by_index(plugin, index);
             ASSERT_NE(port, nullptr) << uri << " " << c.symbol;
             EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, port)), c.symbol) << uri << " " << index;
@@ -160,7 +182,10 @@ TEST(Controls, PluginDescriptionShowsEveryPluginControlOfTheTable) {
             lilv_node_free(name);
             EXPECT_EQ(min[index], static_cast<float>(c.min)) << c.symbol;
             EXPECT_EQ(max[index], static_cast<float>(c.max)) << c.symbol;
-            EXPECT_EQ(def[index], static_cast<float>(c.defaultValue)) << c.symbol;
+            // A host fills a port that a session of an earlier release holds
+            // no value for with the default: a control added since defaults
+            // to its earlier value, that release's sound.
+            EXPECT_EQ(def[index], static_cast<float>(kit::hasEarlierValue(c) ? c.earlier : c.defaultValue)) << c.symbol;
             EXPECT_EQ(lilv_port_has_property(plugin, port, logarithmic), c.scale == kit::Scale::Logarithmic)
                 << c.symbol;
             EXPECT_EQ(lilv_port_has_property(plugin, port, integer), c.kind != kit::ValueKind::Real) << c.symbol;
@@ -184,6 +209,28 @@ TEST(Controls, PluginDescriptionShowsEveryPluginControlOfTheTable) {
             EXPECT_STREQ(lilv_node_as_string(lilv_nodes_get_first(comments)), c.description) << c.symbol;
             lilv_nodes_free(comments);
         }
+        // The meters: the kit's after the library's controls, the gate level
+        // after every control; then the latency, which hosts read as such.
+        for (std::uint32_t m = 0; m <= meters; ++m) {
+            const kit::MeterInfo& info = m < meters ? kit::kMeters[m] : kit::kGateLevelMeter;
+            const std::uint32_t index = m < meters ? mainAudio + static_cast<std::uint32_t>(kit::kPluginControlCount) + m : gateLevel;
+            const LilvPort* port = lilv_plugin_get_port_by_index(plugin, index);
+            ASSERT_NE(port, nullptr) << uri << " " << info.symbol;
+            EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, port)), info.symbol) << uri << " " << index;
+            EXPECT_TRUE(lilv_port_is_a(plugin, port, control) && lilv_port_is_a(plugin, port, output)) << info.symbol;
+            EXPECT_EQ(def[index], static_cast<float>(info.restDb)) << info.symbol;
+        }
+        const LilvPort* latency = lilv_plugin_get_port_by_index(plugin, gateLevel + 1);
+        ASSERT_NE(latency, nullptr) << uri;
+        EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, latency)), "latency") << uri;
+        EXPECT_TRUE(lilv_port_is_a(plugin, latency, control) && lilv_port_is_a(plugin, latency, output)) << uri;
+        EXPECT_TRUE(lilv_port_has_property(plugin, latency, reportsLatency)) << uri;
+        EXPECT_TRUE(lilv_port_has_property(plugin, latency, notOnGui)) << uri;
+        LilvNodes* designations = lilv_port_get_value(plugin, latency, designation);
+        ASSERT_NE(designations, nullptr) << uri;
+        EXPECT_STREQ(lilv_node_as_uri(lilv_nodes_get_first(designations)), "http://lv2plug.in/ns/lv2core#latency");
+        lilv_nodes_free(designations);
+        EXPECT_EQ(lilv_plugin_get_latency_port_index(plugin), gateLevel + 1) << uri;
     }
 }
 

@@ -1,8 +1,8 @@
 #!/bin/sh
 # lv2info lists each plugin with the ports the bundle declares: its audio
 # ports, one input control per plugin control of the host kit's control table
-# (whose symbols the bundle's generator prints), the meters and the side-chain
-# key inputs.
+# (whose symbols the bundle's generator prints), the meters, the side-chain
+# key inputs and the latency.
 # usage: ports.sh BUNDLE BUNDLE_FILES_PROGRAM
 bundle=$1
 bundle=$(realpath "$bundle")
@@ -41,11 +41,11 @@ check_presets() {  # uri
 }
 controls=$("$2" --symbols) || { echo "FAIL: $2 --symbols"; exit 1; }
 [ -n "$controls" ] || { echo "FAIL: no controls"; exit 1; }
-meters="input_peak envelope_peak gain"
+meters="input_peak envelope_peak gain gate_level"
 # shellcheck disable=SC2086
-check urn:gatecomp:lv2:mono in out $controls $meters key
+check urn:gatecomp:lv2:mono in out $controls $meters key latency
 # shellcheck disable=SC2086
-check urn:gatecomp:lv2:stereo in_l in_r out_l out_r $controls $meters key_l key_r
+check urn:gatecomp:lv2:stereo in_l in_r out_l out_r $controls $meters key_l key_r latency
 check_presets urn:gatecomp:lv2:mono
 check_presets urn:gatecomp:lv2:stereo
 # What hosts show of the maker, and the meters' rest (silence for the
@@ -55,8 +55,9 @@ for uri in urn:gatecomp:lv2:mono urn:gatecomp:lv2:stereo; do
     echo "$info" | grep -q '^[[:space:]]*Author: *gatecomp$' || { echo "FAIL $uri: no maker"; failed=1; }
     echo "$info" | grep -q '^[[:space:]]*Author Homepage: *https://' || { echo "FAIL $uri: no home page"; failed=1; }
     rests=$(echo "$info" | awk '/Symbol:/ { s = $2 } /Default:/ { d[s] = $2 }
-                                END { print d["input_peak"], d["envelope_peak"], d["gain"] }')
-    [ "$rests" = "-240.000000 -240.000000 0.000000" ] || { echo "FAIL $uri: meter rests $rests"; failed=1; }
+                                END { print d["input_peak"], d["envelope_peak"], d["gain"], d["gate_level"], d["latency"] }')
+    [ "$rests" = "-240.000000 -240.000000 0.000000 -240.000000 0.000000" ] ||
+        { echo "FAIL $uri: meter and latency rests $rests"; failed=1; }
 done
 sordi "$bundle/gatecomp.ttl" 2> /dev/null | grep -q 'usefulinc.com/ns/doap#license> <http://opensource.org/licenses/isc>' ||
     { echo "FAIL: no licence in gatecomp.ttl"; failed=1; }

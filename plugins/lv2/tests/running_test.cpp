@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gatecomp/controls.h"
@@ -134,6 +136,7 @@ public:
             }
             if (!input) {
                 meters_.push_back(i);
+                meterSymbols_.emplace_back(lilv_node_as_string(lilv_port_get_symbol(plugin, port)));
             } else {
                 const char* symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
                 const kit::Control* c = kit::findControlBySymbol(symbol);
@@ -165,17 +168,20 @@ public:
     }
     std::size_t channels() const { return inputs_.size(); }
     const std::vector<float>& output(std::size_t channel) const { return audio_[outputs_[channel]]; }
+    // The output controls (the meters and the latency) and their symbols.
     std::vector<float> meters() const {
         std::vector<float> m;
         for (std::uint32_t p : meters_) m.push_back(controls_[p]);
         return m;
     }
+    const std::vector<std::string>& meterSymbols() const { return meterSymbols_; }
 
 private:
     LilvInstance* instance_ = nullptr;
     std::vector<float> controls_;
     std::vector<std::vector<float>> audio_;
     std::vector<std::uint32_t> inputs_, outputs_, keys_, meters_;
+    std::vector<std::string> meterSymbols_;
     std::uint32_t controlPort_[kit::kAllPluginControlCount] = {};
 };
 
@@ -225,16 +231,26 @@ TEST(Running, EveryOutputAndMeterWrittenAndEveryControlHeldInItsRange) {
                                 << ", the processor at " << held << " gives " << outs[ch][i];
                         }
                     }
+                    // Each meter and the latency (the lookahead's frames), by symbol.
                     const kit::MeterLevels m = reference.meters();
-                    const float levels[] = {m.inputPeakDb, m.envelopePeakDb, m.gainDb};
+                    const std::pair<std::string, float> expected[] = {
+                        {kit::kMeters[0].symbol, m.inputPeakDb},
+                        {kit::kMeters[1].symbol, m.envelopePeakDb},
+                        {kit::kMeters[2].symbol, m.gainDb},
+                        {kit::kGateLevelMeter.symbol, m.gateLevelDb},
+                        {"latency", static_cast<float>(reference.latencyFrames())}};
                     const std::vector<float> meters = lv2.meters();
-                    ASSERT_EQ(meters.size(), std::size(levels)) << what;
+                    ASSERT_EQ(meters.size(), std::size(expected)) << what;
                     for (std::size_t k = 0; k < meters.size(); ++k) {
+                        const std::string& symbol = lv2.meterSymbols()[k];
+                        const auto level = std::find_if(std::begin(expected), std::end(expected),
+                                                        [&](const auto& e) { return e.first == symbol; });
+                        ASSERT_NE(level, std::end(expected)) << what << ": output control " << symbol;
                         ASSERT_TRUE(std::isfinite(meters[k]) && meters[k] != kPoison)
-                            << what << ": block " << b << ", meter " << kit::kMeters[k].symbol << " is " << meters[k];
-                        ASSERT_TRUE(same(meters[k], levels[k]))
-                            << what << ": block " << b << ", meter " << kit::kMeters[k].symbol << " " << meters[k]
-                            << ", the processor's " << levels[k];
+                            << what << ": block " << b << ", " << symbol << " is " << meters[k];
+                        ASSERT_TRUE(same(meters[k], level->second))
+                            << what << ": block " << b << ", " << symbol << " " << meters[k] << ", the processor's "
+                            << level->second;
                     }
                 }
             }

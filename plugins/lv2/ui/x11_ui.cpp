@@ -1,12 +1,14 @@
 // The LV2 editor of both plugins: an X11 child window of the host's parent
 // window, painted with cairo by the format-independent editor. Control
 // values come from the host as port events and go back through the host's
-// write function; the three meters are the plugin's output control ports,
-// which the host passes on after each block (the audio thread does nothing
-// for the editor). The host calls idle() on its own thread: it takes the
+// write function; the meters are the plugin's output control ports, which
+// the host passes on after each block (the audio thread does nothing for the
+// editor). Where each control and meter has its port is the plugin's port
+// layout (../ports.h). The host calls idle() on its own thread: it takes the
 // window's events, moves the history and repaints.
 // The editor first: X11's headers define None, a name the control table uses.
 #include "../../editor/editor.h"
+#include "../ports.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,6 +18,7 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +27,7 @@
 namespace {
 
 namespace ed = gatecomp::editor;
+namespace lv2 = gatecomp::lv2;
 
 constexpr const char* kUiUri = "urn:gatecomp:lv2:ui";
 
@@ -33,8 +37,8 @@ double steadySeconds() {
 
 class X11Ui final : public ed::EditorListener {
 public:
-    X11Ui(bool pair, LV2UI_Write_Function write, LV2UI_Controller controller)
-        : audioPorts_(pair ? 4 : 2), write_(write), controller_(controller), editor_(*this) {}
+    X11Ui(const lv2::PluginInfo& plugin, LV2UI_Write_Function write, LV2UI_Controller controller)
+        : plugin_(plugin), write_(write), controller_(controller), editor_(*this) {}
 
     // Closing our connection destroys our window with it, also when the
     // host has already destroyed the parent (and so our window): destroying
@@ -76,15 +80,20 @@ public:
     void portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer) {
         if (format != 0 || size != sizeof(float)) return;
         const float v = *static_cast<const float*>(buffer);
-        if (port < audioPorts_) return;
-        port -= audioPorts_;
-        if (const std::size_t control = ed::controlOfParameter(port); control < ed::kControlCount) {
+        if (const std::size_t control = lv2::controlOfPort(plugin_, port); control < ed::kControlCount) {
             if (editor_.model().setValue(control, v)) dirty_ = true;
             return;
         }
-        if (const std::size_t meter = ed::meterOfParameter(port); meter < ed::kMeterCount) {
+        // The kit's meters in their order, then the gate level.
+        std::size_t meter = ed::kMeterCount;
+        if (const std::uint32_t m = lv2::meterOfPort(plugin_, port); m < lv2::kMeterPorts) {
+            meter = m;
+        } else if (port == lv2::gateLevelPort(plugin_)) {
+            meter = ed::kGateLevelMeter;
+        }
+        if (meter < ed::kMeterCount) {
             meters_[meter] = v;
-            editor_.model().setMeters(meters_[0], meters_[1], meters_[2]);
+            editor_.model().setMeters(meters_);
             dirty_ = true;
         }
     }
@@ -104,7 +113,7 @@ public:
     void beginEdit(std::size_t) override {}
     void changeControl(std::size_t index, double value) override {
         const float v = static_cast<float>(value);
-        write_(controller_, audioPorts_ + static_cast<std::uint32_t>(ed::parameterOf(index)), sizeof v, 0, &v);
+        write_(controller_, lv2::controlPort(plugin_, index), sizeof v, 0, &v);
         dirty_ = true;
     }
     void endEdit(std::size_t) override {}
@@ -163,13 +172,13 @@ private:
         XFlush(display_);
     }
 
-    std::uint32_t audioPorts_;
+    const lv2::PluginInfo& plugin_;
     LV2UI_Write_Function write_;
     LV2UI_Controller controller_;
     ed::Editor editor_;
     Display* display_ = nullptr;
     Window window_ = 0;
-    float meters_[ed::kMeterCount] = {-240.0f, -240.0f, 0.0f};
+    std::array<float, ed::kMeterCount> meters_ = ed::meterRests();
     bool dirty_ = true;
 };
 
@@ -201,7 +210,12 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
         if (!std::strcmp(features[i]->URI, LV2_UI__resize)) resize = static_cast<const LV2UI_Resize*>(features[i]->data);
     }
     if (!parent) return nullptr;
-    auto* ui = new X11Ui(std::string_view(pluginUri) == "urn:gatecomp:lv2:stereo", write, controller);
+    const lv2::PluginInfo* plugin = nullptr;
+    for (const auto& p : lv2::kPlugins) {
+        if (std::string_view(pluginUri) == p.uri) plugin = &p;
+    }
+    if (!plugin) return nullptr;
+    auto* ui = new X11Ui(*plugin, write, controller);
     if (!ui->open(static_cast<Window>(reinterpret_cast<std::uintptr_t>(parent)), scaleFactor(features), resize)) {
         delete ui;
         return nullptr;

@@ -5,7 +5,8 @@
 # editor as a user would with xdotool. Screenshots (the test's artefacts, in
 # WORKDIR) must show the transfer curve where the settings put it; the
 # plugin's gain meter, printed by the host, shows the threshold the editor
-# set: dragged, typed, and reset by a double-click.
+# set: dragged, typed, and reset by a double-click; the gate level's bar
+# shows the gate level the plugin reports.
 # usage: jalv_editor.sh BUNDLE PROBE WORKDIR
 set -eu
 bundle=$(realpath "$1")
@@ -78,6 +79,7 @@ for plugin in mono stereo; do
         fail "the editor is $(image_size "$work/$plugin-1-opened.png"), not $design_w x $design_h"
     check_curve "$work/$plugin-1-opened.png" -18 "opened" "$probe" "$width" "$height"
     check_gain -18 opened
+    check_gate_level "$work/$plugin-1-opened.png" "$(meter_now gate_level)" "opened" "$probe" "$width" "$height"
 
     # Drag the threshold slider from -18 dB to -40 dB.
     set -- $("$probe" "$width" "$height" slider comp_threshold -18) $("$probe" "$width" "$height" slider comp_threshold -40)
