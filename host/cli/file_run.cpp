@@ -126,6 +126,10 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
     // and is as long.
     const std::int64_t latency = rich ? rich->latencyFrames() : 0;
     std::int64_t toSkip = latency;
+    const auto gainsOf = [&](const GateCompState& state) {
+        return rich ? gainsAfterBlock(state, multiplier, &rich->richParams(), &rich->richState())
+                    : gainsAfterBlock(state, multiplier);
+    };
     while (auto c = filled.pop()) {
         if (stop) break;
         if (interruptRequested()) {
@@ -163,8 +167,10 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
             const std::size_t samples = static_cast<std::size_t>(frames) * channels;
             const GateCompState& state = rich ? rich->state() : processor.state();
             const double inPeak = peakOf(blockIn, samples), outPeak = peakOf(blockOut, samples);
-            const double applied = std::max(1e-7, multiplier * state.compGain * state.gateGain);
-            history.add(report.frames, frames, inPeak, outPeak, applied, state.compGain, state.gateGain);
+            // The output's frames lag the input's by the latency, which the
+            // file takes back: the history places them where the file has them.
+            history.addInput(report.frames, frames, inPeak);
+            history.addOutput(report.frames - latency, frames, outPeak, gainsOf(state));
             report.inputPeak = std::max(report.inputPeak, inPeak);
             report.outputPeak = std::max(report.outputPeak, outPeak);
             report.lowestCompGain = std::min(report.lowestCompGain, static_cast<double>(state.compGain));
@@ -184,6 +190,9 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
             key.assign(static_cast<std::size_t>(tail) * keyChannels, Sample{});
             rich->processInterleaved(channels, (*c)->in.data(), (*c)->out.data(), static_cast<std::int32_t>(tail),
                                      options.key ? key.data() : nullptr, keyChannels);
+            history.addOutput(report.frames - latency, tail,
+                              peakOf((*c)->out.data(), static_cast<std::size_t>(tail) * channels),
+                              gainsOf(rich->state()));
             (*c)->frames = tail;
             (*c)->skip = std::min(toSkip, tail);
             processed.push(*c);

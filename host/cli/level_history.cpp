@@ -5,6 +5,48 @@
 
 namespace gatecomp::cli {
 
+namespace {
+
+// The library bounds the applied gain (output gain x compressor x gate)
+// below at 1e-7.
+constexpr double kLowestAppliedGain = 1e-7;
+
+double gainDb(double linear) {
+    return linear > 0.0 ? std::max(20.0 * std::log10(linear), LevelHistory::kGainFloorDb) : LevelHistory::kGainFloorDb;
+}
+
+}  // namespace
+
+BlockGains gainsAfterBlock(const GateCompState& state, double outputMultiplier, const kit::RichParams* richParams,
+                           const kit::RichState* richState) {
+    BlockGains g;
+    g.comp = state.compGain;
+    g.gate = state.gateGain;
+    double processed = std::max(kLowestAppliedGain, outputMultiplier * g.comp * g.gate);
+    if (richParams && richState) {
+        // Make-up on the processed signal, times the ramp's factor while the
+        // output gain or make-up moves; the rest of the output is the dry
+        // input: 1 - mix, and all of it while bypassed.
+        processed *= richParams->makeUpGain * richState->gain.at;
+        const double share = richState->wet.at * richState->enabledMix;
+        g.total = share * processed + (1.0 - share);
+    } else {
+        g.total = processed;
+    }
+    return g;
+}
+
+void Spread::add(double value, double summed) {
+    if (count == 0) {
+        low = high = value;
+    } else {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    sum += summed;
+    ++count;
+}
+
 LevelHistory::LevelHistory(std::int64_t totalFrames, double sampleRate, int maxBins, double startSeconds,
                            double endSeconds)
     : sampleRate_(sampleRate) {
@@ -19,40 +61,36 @@ LevelHistory::LevelHistory(std::int64_t totalFrames, double sampleRate, int maxB
     secondsPerBin_ = static_cast<double>(frames_) / sampleRate / static_cast<double>(bins_.size());
 }
 
-void LevelHistory::add(std::int64_t start, std::int64_t frames, double inputPeak, double outputPeak,
-                       double appliedGain, double compGain, double gateGain) {
+bool LevelHistory::binsOf(std::int64_t start, std::int64_t frames, std::size_t& first, std::size_t& last) const {
     const std::int64_t end = start + std::max<std::int64_t>(frames, 1);
-    if (end <= first_ || start >= first_ + frames_) return;
+    if (end <= first_ || start >= first_ + frames_) return false;
     const auto binOf = [&](std::int64_t frame) {
         const std::int64_t bin = (frame - first_) * static_cast<std::int64_t>(bins_.size()) / frames_;
         return static_cast<std::size_t>(std::clamp<std::int64_t>(bin, 0, static_cast<std::int64_t>(bins_.size()) - 1));
     };
-    // A block may span several bins (short files): the peaks go to each of
-    // them, the gains to the bin where the block ends.
-    const std::size_t first = binOf(std::max(start, first_)), last = binOf(end - 1);
+    first = binOf(std::max(start, first_));
+    last = binOf(std::min(end, first_ + frames_) - 1);
+    return true;
+}
+
+void LevelHistory::addInput(std::int64_t start, std::int64_t frames, double peak) {
+    std::size_t first = 0, last = 0;
+    if (!binsOf(start, frames, first, last)) return;
+    for (std::size_t b = first; b <= last; ++b) {
+        bins_[b].input.add(peak, peak * peak);
+    }
+}
+
+void LevelHistory::addOutput(std::int64_t start, std::int64_t frames, double peak, const BlockGains& gains) {
+    std::size_t first = 0, last = 0;
+    if (!binsOf(start, frames, first, last)) return;
     for (std::size_t b = first; b <= last; ++b) {
         LevelBin& bin = bins_[b];
-        if (!bin.filled) {
-            bin.inputPeak = bin.inputLow = inputPeak;
-            bin.outputPeak = bin.outputLow = outputPeak;
-            bin.appliedGain = bin.appliedHigh = appliedGain;
-            bin.compGain = bin.compHigh = compGain;
-            bin.gateGain = bin.gateHigh = gateGain;
-            bin.filled = true;
-            continue;
-        }
-        bin.inputPeak = std::max(bin.inputPeak, inputPeak);
-        bin.outputPeak = std::max(bin.outputPeak, outputPeak);
-        bin.inputLow = std::min(bin.inputLow, inputPeak);
-        bin.outputLow = std::min(bin.outputLow, outputPeak);
-        if (b == last) {
-            bin.appliedGain = std::min(bin.appliedGain, appliedGain);
-            bin.compGain = std::min(bin.compGain, compGain);
-            bin.gateGain = std::min(bin.gateGain, gateGain);
-            bin.appliedHigh = std::max(bin.appliedHigh, appliedGain);
-            bin.compHigh = std::max(bin.compHigh, compGain);
-            bin.gateHigh = std::max(bin.gateHigh, gateGain);
-        }
+        bin.output.add(peak, peak * peak);
+        const double total = gainDb(gains.total), comp = gainDb(gains.comp), gate = gainDb(gains.gate);
+        bin.total.add(total, total);
+        bin.comp.add(comp, comp);
+        bin.gate.add(gate, gate);
     }
 }
 

@@ -1,6 +1,7 @@
 // The picture of a run, written as PNG with cairo: input and output level
-// over time, the gains applied over time (total, compressor, gate), and the
-// static transfer curve of the settings.
+// over time, the gains applied over time (total, compressor, gate), the
+// static transfer curve of the settings with the gate's threshold and close
+// level, and the settings that shape them.
 #pragma once
 
 #include <string>
@@ -8,6 +9,8 @@
 #include "gatecomp/host_kit.h"
 #include "level_history.h"
 #include "pending_file.h"
+#include "plot_axes.h"
+#include "plot_traces.h"
 
 namespace gatecomp::cli {
 
@@ -26,9 +29,19 @@ struct PlotInput {
     std::string title;    // "take.wav -> take-out.wav"
     std::string caption;  // deliverable and settings
     const LevelHistory* history;
-    kit::Settings settings;
+    kit::RichSettings settings;
     const kit::Setup* setup;
+    std::string keyName = "";  // the external key's file, if any
 };
+
+// Where the panels are on the picture, and the data ranges they show.
+struct PlotLayout {
+    int width, height;
+    Rect levels, gains, transfer;
+    Range time, levelDb, gainDb, transferInDb, transferOutDb;
+};
+
+PlotLayout plotLayout(const PlotInput& input, const PlotTraces& traces);
 
 // Throws RunError when the image cannot be written.
 void writePlot(const PlotInput& input, PendingFile& file);

@@ -145,6 +145,18 @@ void Axes::horizontal(double y, Color color, const std::string& label) const {
     cairo_restore(cr_);
 }
 
+void Axes::vertical(double x, Color color, double width, bool dashed) const {
+    if (x < x_.min || x > x_.max) return;
+    cairo_save(cr_);
+    setColor(cr_, color);
+    setDash(cr_, dashed);
+    cairo_set_line_width(cr_, width);
+    cairo_move_to(cr_, px(x), area_.y);
+    cairo_line_to(cr_, px(x), area_.y + area_.h);
+    cairo_stroke(cr_);
+    cairo_restore(cr_);
+}
+
 void Axes::legend(const std::vector<LegendEntry>& entries, LegendPlace place) const {
     cairo_save(cr_);
     setFont(cr_, 12.0);

@@ -46,6 +46,8 @@ public:
     void band(std::span<const double> xs, std::span<const double> lows, std::span<const double> highs, Color color,
               double alpha) const;
     void horizontal(double y, Color color, const std::string& label) const;
+    // A line across the panel at x, unlabelled; nothing outside the x range.
+    void vertical(double x, Color color, double width, bool dashed) const;
     enum class LegendPlace { TopRight, BottomRight, Above };
     // Inside a corner, or in one row above the panel at its right (where it
     // covers no trace).
