@@ -78,6 +78,11 @@ head -c 30 "$out/wav-s16.wav" > "$out/wav-header-cut.wav"
 head -c 200 "$out/flac-s16.flac" > "$out/flac-s16-cut.flac"
 head -c 150 "$out/aiff-s16.aiff" > "$out/aiff-s16-cut.aiff"
 head -c 300 "$out/ogg-vorbis.ogg" > "$out/ogg-vorbis-cut.ogg"
+# Cut inside the data in the containers that state the data's length: the
+# header announces more audio than the file holds.
+for f in w64-s16.w64 rf64-s16.wav caf-s16.caf aiff-s24.aiff; do
+    head -c $(($(stat -c %s "$out/$f") - 60)) "$out/$f" > "$out/cut-data-$f"
+done
 # Cut off after the header: a FLAC stream without frames and an Ogg Vorbis
 # stream without audio pages decode to nothing without a decoding error.
 head -c 66 "$out/flac-s16.flac" > "$out/flac-s16-headers-only.flac"

@@ -21,6 +21,8 @@ constexpr const char* kPatterns[] = {
     "(libsndfile: *)",
     "{in} is damaged # s into the audio and cannot be decoded from there; export it again (libsndfile: *)",
     "{in} ends after # s of the # s its header announces: it was probably cut off while it was copied or "
+    "written; copy or export it again, or give --accept-cut to process the # s it holds",
+    "{in} ends after # s of the # s its header announces: it was probably cut off while it was copied or "
     "written; copy or export it again",
     "{in} holds no samples; there is nothing to process",
     "{in} has # channels; gatecomp processes one channel or a linked pair (two)",

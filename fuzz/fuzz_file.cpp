@@ -13,8 +13,9 @@
 //    back with the input's channels and sample rate and as many frames as
 //    libsndfile decodes from the input (opened by name; of a file behind
 //    ID3v2 tags, the file behind them: see leading_tag.h), which are at
-//    least one and, where the format states its length exactly, as many as
-//    it announces;
+//    least one and, where the format states its length exactly (the
+//    oracle's own table), as many as it announces, and of a WAV or AIFF
+//    file whose data chunk libsndfile finds longer than the file, never;
 //  - failure: one of the tool's run errors about the file, in the tool's
 //    words (file_messages.h), and nothing in the directory.
 // Any other exception, a crash, a sanitizer report, a hang (-timeout) or an
@@ -123,6 +124,7 @@ std::vector<std::string> entriesOf(const std::string& directory) {
 
 struct Decoded {
     bool opens = false;
+    bool dataChunkCut = false;  // libsndfile found a data chunk longer than the file
     int channels = 0;
     int sampleRate = 0;
     sf_count_t frames = 0;  // decoded, not as the header says
@@ -142,12 +144,38 @@ Decoded decode(const std::string& path) {
     d.sampleRate = info.samplerate;
     d.announced = info.frames;
     d.format = info.format;
+    // libsndfile's log names a WAV data chunk or an AIFF SSND chunk that
+    // runs past the end of the file: "data : 388080 (should be 27356)".
+    std::vector<char> log(16384);
+    sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+    const std::string text(log.data());
+    for (const char* chunk : {"\ndata : ", "\n SSND : "}) {
+        const std::size_t at = text.find(chunk);
+        const std::size_t line = at == std::string::npos ? at : text.find('\n', at + 1);
+        if (at != std::string::npos && text.substr(at, line - at).find("(should be") != std::string::npos) {
+            d.dataChunkCut = true;
+        }
+    }
     if (info.channels >= 1 && info.channels <= 2) {
         std::vector<float> piece(4096 * 2);
         while (const sf_count_t n = sf_readf_float(file, piece.data(), 4096)) d.frames += n;
     }
     sf_close(file);
     return d;
+}
+
+// The encodings whose length a file states exactly: all but the lossy
+// codecs, whose length libsndfile may estimate (an MP3 without a Xing
+// header) or not know. The oracle's own table, apart from the tool's.
+bool statesItsLength(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_VORBIS:
+        case SF_FORMAT_OPUS:
+        case SF_FORMAT_MPEG_LAYER_I:
+        case SF_FORMAT_MPEG_LAYER_II:
+        case SF_FORMAT_MPEG_LAYER_III: return false;
+        default: return true;
+    }
 }
 
 // Frames in a block of the block-coded encodings libsndfile writes, at most
@@ -200,7 +228,8 @@ void checkSuccess(const Bench& bench, const Decoded& in, const std::string& outp
                  "the output has %d channels at %d Hz, the input %d at %d Hz", out.channels, out.sampleRate,
                  in.channels, in.sampleRate);
     GCFUZZ_CHECK(in.frames > 0, "the tool succeeded on a file that decodes to no samples");
-    const bool exact = gatecomp::cli::announcesExactLength(in.format) && in.announced != SF_COUNT_MAX;
+    GCFUZZ_CHECK(!in.dataChunkCut, "the tool succeeded on a file whose data chunk runs past its end");
+    const bool exact = statesItsLength(in.format) && in.announced != SF_COUNT_MAX;
     GCFUZZ_CHECK(!exact || in.frames == in.announced,
                  "the tool succeeded on a file that decodes to %lld frames of the %lld it announces",
                  static_cast<long long>(in.frames), static_cast<long long>(in.announced));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli_error.h"
+#include "name_suggestions.h"
 
 namespace gatecomp::cli {
 
@@ -20,6 +21,16 @@ const OptionDef* findShortOption(std::span<const OptionDef> defs, char name) {
         if (def.shortName != '\0' && def.shortName == name) return &def;
     }
     return nullptr;
+}
+
+// "unknown option --treshold; did you mean --threshold?", or, with no name
+// near the one typed, a pointer to the help.
+std::string unknownOption(std::span<const OptionDef> defs, std::string_view name) {
+    std::vector<std::string_view> names;
+    for (const OptionDef& def : defs) names.push_back(def.name);
+    const std::optional<std::string_view> near = nearestName(name, names);
+    return "unknown option " + optionName(name) +
+           (near ? "; did you mean " + optionName(*near) + "?" : std::string(" (see --help)"));
 }
 
 // How the user wrote an option, for messages: "-j" or "--jobs".
@@ -70,7 +81,7 @@ Arguments::Arguments(std::span<const std::string> args, std::span<const OptionDe
             const std::size_t equals = arg.find('=');
             name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
             def = findOption(defs, name);
-            if (!def) throw UsageError("unknown option " + optionName(name) + " (see --help)");
+            if (!def) throw UsageError(unknownOption(defs, name));
             if (equals != std::string::npos) inlineValue = arg.substr(equals + 1);
         }
         once(*def, asShort);

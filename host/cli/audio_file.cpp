@@ -4,11 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "cli_error.h"
+#include "leading_tag.h"
 #include "sndfile_messages.h"
 #include "standard_streams.h"
 
@@ -20,13 +27,224 @@ namespace {
 // threads: opens of a batch's files take turns, so that each reads its own.
 std::mutex openLock;
 
+// The sample data a file's header announces, and how much of it the file
+// holds. libsndfile takes a data chunk that runs past the end of the file
+// for as long as the file is, without an error: the header is read here
+// to tell a cut file from a whole one.
+struct StatedData {
+    long long announced = 0;  // bytes of sample data the header gives
+    long long present = 0;    // of those, the bytes the file holds
+    int bytesPerFrame = 0;    // 0 where frames have no fixed size (ADPCM, ALAC) or it is not known
+    double sampleRate = 0.0;  // from the header; 0 where it was not read
+
+    bool cut() const {
+        if (present >= announced) return false;
+        if (bytesPerFrame > 0) return present / bytesPerFrame < announced / bytesPerFrame;
+        return announced - present > 1;  // more than the byte that pads a chunk to an even length
+    }
+    // Seconds of audio the header announces, from the `found` seconds the
+    // file holds where frames have no fixed size; negative when unknown.
+    double announcedSeconds(double found) const {
+        if (bytesPerFrame > 0 && sampleRate > 0.0) return static_cast<double>(announced / bytesPerFrame) / sampleRate;
+        return present > 0 ? found * static_cast<double>(announced) / static_cast<double>(present) : -1.0;
+    }
+    double presentSeconds() const {
+        return bytesPerFrame > 0 && sampleRate > 0.0 ? static_cast<double>(present / bytesPerFrame) / sampleRate : -1.0;
+    }
+};
+
+class HeaderBytes {
+public:
+    HeaderBytes(int fd, long long origin, long long size) : fd_(fd), origin_(origin), size_(size) {}
+    long long size() const { return size_; }
+    bool get(long long at, unsigned char* to, std::size_t n) const {
+        return at >= 0 && at + static_cast<long long>(n) <= size_ &&
+               pread(fd_, to, n, static_cast<off_t>(origin_ + at)) == static_cast<ssize_t>(n);
+    }
+    // Unsigned integers of `n` bytes, little- or big-endian; nullopt past the end.
+    std::optional<unsigned long long> number(long long at, int n, bool little) const {
+        unsigned char b[8];
+        if (!get(at, b, static_cast<std::size_t>(n))) return std::nullopt;
+        unsigned long long v = 0;
+        for (int i = 0; i < n; ++i) v = (v << 8) | b[little ? n - 1 - i : i];
+        return v;
+    }
+    bool tagIs(long long at, const char* tag) const {
+        unsigned char b[4];
+        return get(at, b, 4) && std::memcmp(b, tag, 4) == 0;
+    }
+
+private:
+    int fd_;
+    long long origin_, size_;
+};
+
+constexpr int kMostChunks = 4096;
+
+// WAV-style "fmt " contents at `at`: the rate, and the bytes of a frame for
+// PCM, float and companded samples.
+void readWaveFormat(const HeaderBytes& h, long long at, bool little, StatedData& d) {
+    const auto tag = h.number(at, 2, little), rate = h.number(at + 4, 4, little), align = h.number(at + 12, 2, little);
+    if (!tag || !rate || !align) return;
+    d.sampleRate = static_cast<double>(*rate);
+    const bool fixed = *tag == 1 || *tag == 3 || *tag == 6 || *tag == 7 || *tag == 0xFFFE;
+    d.bytesPerFrame = fixed ? static_cast<int>(*align) : 0;
+}
+
+std::optional<StatedData> finish(const HeaderBytes& h, StatedData d, long long dataStart) {
+    d.present = std::clamp(h.size() - dataStart, 0LL, d.announced);
+    return d;
+}
+
+// RIFF, RIFX, RF64 and BW64 (WAV).
+std::optional<StatedData> riffData(const HeaderBytes& h, bool little, bool sized64) {
+    StatedData d;
+    std::optional<unsigned long long> ds64Data;
+    long long at = 12;
+    for (int i = 0; i < kMostChunks; ++i) {
+        const auto size = h.number(at + 4, 4, little);
+        if (!size) return std::nullopt;
+        if (h.tagIs(at, "ds64")) ds64Data = h.number(at + 16, 8, true);
+        if (h.tagIs(at, "fmt ")) readWaveFormat(h, at + 8, little, d);
+        if (h.tagIs(at, "data")) {
+            unsigned long long bytes = *size;
+            if (sized64 && bytes == 0xFFFFFFFFull && ds64Data) bytes = *ds64Data;
+            // Writers to a pipe, which cannot go back to the header, leave
+            // these in place of the length.
+            if (bytes == 0 || bytes == 0xFFFFFFFFull || bytes == 0x7FFFF000ull || bytes > (1ull << 62)) return std::nullopt;
+            d.announced = static_cast<long long>(bytes);
+            return finish(h, d, at + 8);
+        }
+        at += 8 + static_cast<long long>(*size) + static_cast<long long>(*size & 1);
+    }
+    return std::nullopt;
+}
+
+// Sony Wave64: chunks named by GUIDs (whose first four bytes are the tag),
+// sizes of 64 bits counting the 24-byte chunk header, aligned to 8 bytes.
+std::optional<StatedData> wave64Data(const HeaderBytes& h) {
+    StatedData d;
+    long long at = 40;
+    for (int i = 0; i < kMostChunks; ++i) {
+        const auto size = h.number(at + 16, 8, true);
+        if (!size || *size < 24 || *size > (1ull << 62)) return std::nullopt;
+        if (h.tagIs(at, "fmt ")) readWaveFormat(h, at + 24, true, d);
+        if (h.tagIs(at, "data")) {
+            d.announced = static_cast<long long>(*size) - 24;
+            return finish(h, d, at + 24);
+        }
+        at += (static_cast<long long>(*size) + 7) & ~7LL;
+    }
+    return std::nullopt;
+}
+
+// AIFF and AIFF-C: the SSND chunk, after its offset and block size fields.
+std::optional<StatedData> aiffData(const HeaderBytes& h) {
+    StatedData d;
+    long long at = 12;
+    for (int i = 0; i < kMostChunks; ++i) {
+        const auto size = h.number(at + 4, 4, false);
+        if (!size) return std::nullopt;
+        if (h.tagIs(at, "COMM")) {
+            const auto channels = h.number(at + 8, 2, false), bits = h.number(at + 14, 2, false);
+            const bool compressed = *size >= 22 && !h.tagIs(at + 26, "NONE") && !h.tagIs(at + 26, "twos") &&
+                                    !h.tagIs(at + 26, "sowt") && !h.tagIs(at + 26, "fl32") &&
+                                    !h.tagIs(at + 26, "FL32") && !h.tagIs(at + 26, "fl64") &&
+                                    !h.tagIs(at + 26, "in24") && !h.tagIs(at + 26, "in32");
+            if (channels && bits && !compressed) d.bytesPerFrame = static_cast<int>(*channels * ((*bits + 7) / 8));
+            unsigned char ext[10];
+            if (h.get(at + 16, ext, sizeof ext)) {
+                // The 80-bit extended float of the sample rate.
+                const int exponent = ((ext[0] & 0x7F) << 8 | ext[1]) - 16383 - 63;
+                unsigned long long mantissa = 0;
+                for (int k = 2; k < 10; ++k) mantissa = (mantissa << 8) | ext[k];
+                d.sampleRate = std::ldexp(static_cast<double>(mantissa), exponent);
+            }
+        }
+        if (h.tagIs(at, "SSND")) {
+            const auto offset = h.number(at + 8, 4, false);
+            if (!offset || *size < 8 + *offset) return std::nullopt;
+            d.announced = static_cast<long long>(*size - 8 - *offset);
+            return finish(h, d, at + 16 + static_cast<long long>(*offset));
+        }
+        at += 8 + static_cast<long long>(*size) + static_cast<long long>(*size & 1);
+    }
+    return std::nullopt;
+}
+
+// Core Audio Format: 64-bit chunk sizes; a data chunk of size -1 runs to
+// the end of the file and announces nothing.
+std::optional<StatedData> cafData(const HeaderBytes& h) {
+    StatedData d;
+    long long at = 8;
+    for (int i = 0; i < kMostChunks; ++i) {
+        const auto size = h.number(at + 4, 8, false);
+        if (!size || *size > (1ull << 62)) return std::nullopt;
+        if (h.tagIs(at, "desc")) {
+            const auto rate = h.number(at + 12, 8, false), bytes = h.number(at + 28, 4, false),
+                       frames = h.number(at + 32, 4, false);
+            if (rate) d.sampleRate = std::bit_cast<double>(*rate);
+            if (bytes && frames && *frames == 1) d.bytesPerFrame = static_cast<int>(*bytes);
+        }
+        if (h.tagIs(at, "data")) {
+            if (*size < 4) return std::nullopt;
+            d.announced = static_cast<long long>(*size) - 4;  // after the edit count
+            return finish(h, d, at + 16);
+        }
+        at += 12 + static_cast<long long>(*size);
+    }
+    return std::nullopt;
+}
+
+// What the header of the file open as `fd` announces, in the containers
+// that state the length of their sample data; nullopt for others, and where
+// the header gives no length.
+std::optional<StatedData> statedData(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return std::nullopt;
+    const long long origin = leadingTagBytes(fd);
+    const HeaderBytes h(fd, origin, static_cast<long long>(st.st_size) - origin);
+    if (h.tagIs(0, "RIFF") && h.tagIs(8, "WAVE")) return riffData(h, true, false);
+    if (h.tagIs(0, "RIFX") && h.tagIs(8, "WAVE")) return riffData(h, false, false);
+    if ((h.tagIs(0, "RF64") || h.tagIs(0, "BW64")) && h.tagIs(8, "WAVE")) return riffData(h, true, true);
+    if (h.tagIs(0, "riff") && h.tagIs(24, "wave")) return wave64Data(h);
+    if (h.tagIs(0, "FORM") && (h.tagIs(8, "AIFF") || h.tagIs(8, "AIFC"))) return aiffData(h);
+    if (h.tagIs(0, "caff")) return cafData(h);
+    return std::nullopt;
+}
+
+// What is missing of a path that cannot be opened (ENOENT): the file, a
+// directory on its way, or what a symbolic link points to.
+std::string missingPart(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p(path);
+    if (fs::is_symlink(fs::symlink_status(p, ec))) {
+        const fs::path target = fs::read_symlink(p, ec);
+        return "it is a symbolic link to " + target.string() + ", which does not exist";
+    }
+    for (fs::path dir = p.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        const fs::path up = dir.parent_path();
+        if (fs::exists(dir, ec)) {
+            if (!fs::is_directory(dir, ec)) return dir.string() + " is not a directory";
+            break;
+        }
+        if (up.empty() || up == dir || fs::exists(up, ec)) return "there is no directory " + dir.string();
+    }
+    return "there is no such file";
+}
+
 }  // namespace
 
-InputAudio::InputAudio(const std::string& path) : name_(path == kStandardStream ? "standard input" : path) {
+std::string describeMissing(const std::string& path) { return missingPart(path); }
+
+InputAudio::InputAudio(const std::string& path, bool acceptCut)
+    : name_(path == kStandardStream ? "standard input" : path), acceptCut_(acceptCut) {
     if (path == kStandardStream) {
         fd_ = spoolStandardInput();
     } else {
         fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0 && errno == ENOENT) throw RunError("cannot open " + path + ": " + missingPart(path));
         if (fd_ < 0) throw RunError("cannot open " + path + ": " + std::strerror(errno));
     }
     struct stat st {};
@@ -38,14 +256,20 @@ InputAudio::InputAudio(const std::string& path) : name_(path == kStandardStream 
     io_ = std::make_unique<BufferedFile>(fd_);
     std::unique_lock<std::mutex> opening(openLock);
     file_ = io_->open(SFM_READ, &info_);
+    const std::optional<StatedData> stated = statedData(fd_);
     if (!file_) {
         const int code = sf_error(nullptr);
         const std::string detail = sf_strerror(nullptr);
         opening.unlock();
         release();
+        // libsndfile refuses a CAF file whose data chunk runs past its end.
+        if (stated && stated->cut() && stated->presentSeconds() >= 0.0) {
+            throw RunError(earlyEnd(name_, stated->presentSeconds(), stated->announcedSeconds(0.0), false));
+        }
         throw RunError(openFailure(name_, code, detail, static_cast<long long>(st.st_size)));
     }
     opening.unlock();
+    fileBytes_ = static_cast<long long>(st.st_size) - leadingTagBytes(fd_);
     description_ = describeFormat(info_.format);
     samplePath_ = pathOf(info_.format & SF_FORMAT_SUBMASK);
     // Only the members are set up so far: release what the constructor holds
@@ -54,6 +278,14 @@ InputAudio::InputAudio(const std::string& path) : name_(path == kStandardStream 
         release();
         throw RunError(message);
     };
+    if (stated && stated->cut() && info_.samplerate > 0) {
+        const double found = static_cast<double>(std::max<sf_count_t>(info_.frames, 0)) / info_.samplerate;
+        const double announced = stated->announcedSeconds(found);
+        if (announced >= 0.0) {
+            if (!acceptCut_) fail(earlyEnd(name_, found, announced));
+            cut_ = Cut{found, announced};
+        }
+    }
     if (info_.frames <= 0) fail(noSamples(name_));
     if (info_.channels < 1 || info_.channels > 2) {
         fail(name_ + " has " + std::to_string(info_.channels) +
@@ -71,10 +303,34 @@ void InputAudio::release() {
 
 InputAudio::~InputAudio() { release(); }
 
+double InputAudio::averageKbps() const {
+    if (info_.frames <= 0 || info_.frames == SF_COUNT_MAX || info_.samplerate <= 0) return 0.0;
+    return static_cast<double>(fileBytes_) * 8.0 / 1000.0 / (static_cast<double>(info_.frames) / info_.samplerate);
+}
+
+double InputAudio::nominalKbps() const {
+    // The identification header of a Vorbis stream, the first packet on the
+    // first Ogg page: its nominal bit rate, 0 where the encoder left it out.
+    if ((info_.format & SF_FORMAT_SUBMASK) != SF_FORMAT_VORBIS) return 0.0;
+    const long long origin = leadingTagBytes(fd_);
+    const HeaderBytes h(fd_, origin, fileBytes_);
+    const auto segments = h.number(26, 1, true);
+    if (!h.tagIs(0, "OggS") || !segments) return 0.0;
+    const long long packet = 27 + static_cast<long long>(*segments);
+    unsigned char id[7];
+    if (!h.get(packet, id, sizeof id) || std::memcmp(id, "\x01vorbis", 7) != 0) return 0.0;
+    const auto nominal = h.number(packet + 20, 4, true);
+    if (!nominal || *nominal == 0 || *nominal > 0x7FFFFFFF) return 0.0;
+    return static_cast<double>(*nominal) / 1000.0;
+}
+
 void InputAudio::checkRead(sf_count_t got, sf_count_t wanted) {
     if (got < wanted && (sf_error(file_) != SF_ERR_NO_ERROR || io_->error() != 0)) {
+        // The frames of this read decoded before the damage count too.
         const std::string detail = io_->error() != 0 ? std::strerror(io_->error()) : sf_strerror(file_);
-        throw RunError(readFailure(name_, static_cast<double>(framesRead_) / info_.samplerate, detail));
+        throw RunError(readFailure(name_, static_cast<double>(framesRead_ + std::max<sf_count_t>(got, 0)) /
+                                               info_.samplerate,
+                                   detail));
     }
     framesRead_ += got;
     if (got < wanted) {
@@ -82,9 +338,11 @@ void InputAudio::checkRead(sf_count_t got, sf_count_t wanted) {
         // without its frames, an Ogg stream without its audio pages) decodes
         // to less than it announces, or to nothing, without an error.
         const bool exact = announcesExactLength(info_.format) && info_.frames != SF_COUNT_MAX;
-        if (exact && framesRead_ < info_.frames) {
-            throw RunError(earlyEnd(name_, static_cast<double>(framesRead_) / info_.samplerate,
-                                    static_cast<double>(info_.frames) / info_.samplerate));
+        if (exact && framesRead_ < info_.frames && !cut_) {
+            const double found = static_cast<double>(framesRead_) / info_.samplerate;
+            const double announced = static_cast<double>(info_.frames) / info_.samplerate;
+            if (!acceptCut_ || framesRead_ == 0) throw RunError(earlyEnd(name_, found, announced));
+            cut_ = Cut{found, announced};
         }
         if (framesRead_ == 0) throw RunError(noSamples(name_));
     }
@@ -104,7 +362,7 @@ sf_count_t InputAudio::read(float* frames, sf_count_t count) {
 
 OutputAudio::OutputAudio(int fd, const std::string& name, int format, SamplePath path, int channels,
                          int sampleRate, bool dither)
-    : name_(name), channels_(channels), format_(format), io_(std::make_unique<BufferedFile>(fd)) {
+    : name_(name), fd_(fd), channels_(channels), format_(format), io_(std::make_unique<BufferedFile>(fd)) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
@@ -134,6 +392,78 @@ OutputAudio::OutputAudio(int fd, const std::string& name, int format, SamplePath
 
 OutputAudio::~OutputAudio() {
     if (file_) sf_close(file_);
+}
+
+namespace {
+
+// The bit rates of MPEG Layer III, kbit/s, by the MPEG version the sample
+// rate implies.
+std::vector<int> mpegRates(int sampleRate) {
+    if (sampleRate >= 32000) return {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    if (sampleRate >= 16000) return {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    return {8, 16, 24, 32, 40, 48, 56, 64};
+}
+
+// The nominal bit rates of Vorbis qualities 0 to 10, kbit/s, for stereo at
+// 44.1 kHz (fewer channels and lower rates take less at each quality).
+constexpr int kVorbisNominal[] = {64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 500};
+
+}  // namespace
+
+void OutputAudio::matchRate(const InputAudio& in) {
+    const int subtype = format_ & SF_FORMAT_SUBMASK;
+    if (!isLossy(format_)) return;
+    if (!isLossy(in.format())) {
+        rateSetting_ = "libsndfile's default rate";
+        return;
+    }
+    const double inKbps = in.averageKbps();
+    char text[160];
+    if (subtype == SF_FORMAT_MPEG_LAYER_III) {
+        // The lowest bit rate that loses nothing of the input's (a few per
+        // cent of its bytes are tags and headers), constant.
+        const std::vector<int> rates = mpegRates(in.sampleRate());
+        int chosen = rates.back();
+        for (const int rate : rates) {
+            if (rate >= inKbps * 0.97) {
+                chosen = rate;
+                break;
+            }
+        }
+        const double top = rates.back(), bottom = rates.front();
+        int mode = SF_BITRATE_MODE_CONSTANT;
+        sf_command(file_, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+        // libsndfile maps the level from the top rate (0) to the bottom (1).
+        double level = std::clamp((top - chosen - 0.25) / (top - bottom), 0.0, 1.0);
+        sf_command(file_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+        std::snprintf(text, sizeof text, "%d kbit/s constant, for the input's %.0f kbit/s", chosen, inKbps);
+    } else if (subtype == SF_FORMAT_OPUS) {
+        // libsndfile maps the level to 256 (0) down to 6 kbit/s (1) a channel.
+        const double perChannel = std::ceil(inKbps * 1000.0 / channels_) + 1.0;
+        double level = std::clamp(1.0 - (perChannel - 6000.0) / 250000.0, 0.0, 1.0);
+        sf_command(file_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+        std::snprintf(text, sizeof text, "aiming at %.0f kbit/s, the input's", inKbps);
+    } else {
+        // Vorbis: the lowest quality whose nominal rate reaches the input's.
+        const double nominal = in.nominalKbps();
+        const double wanted = nominal > 0.0 ? nominal : inKbps;
+        int quality = 10;
+        for (int q = 0; q <= 10; ++q) {
+            if (kVorbisNominal[q] >= wanted) {
+                quality = q;
+                break;
+            }
+        }
+        double level = 1.0 - quality / 10.0;
+        sf_command(file_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+        std::snprintf(text, sizeof text, "quality %d (nominally %d kbit/s), for the input's %.0f kbit/s %s", quality,
+                      kVorbisNominal[quality], wanted, nominal > 0.0 ? "nominal" : "on average");
+    }
+    rateSetting_ = text;
+}
+
+double OutputAudio::averageKbps(double seconds) const {
+    return seconds > 0.0 ? static_cast<double>(bytes_) * 8.0 / 1000.0 / seconds : 0.0;
 }
 
 void OutputAudio::checkWrite(sf_count_t written, sf_count_t wanted) {
@@ -173,6 +503,8 @@ void OutputAudio::finish() {
     const int error = sf_close(file);
     const bool flushed = io_->flush();
     if (!flushed) throw RunError("cannot write " + name_ + ": " + std::strerror(io_->error()));
+    struct stat st {};
+    if (fstat(fd_, &st) == 0) bytes_ = static_cast<long long>(st.st_size);
     if (error != 0) throw RunError("cannot write " + name_ + ": " + sf_error_number(error));
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,9 @@ class InputAudio {
 public:
     // `path` "-" reads standard input. Throws RunError naming the problem:
     // missing or unreadable file, not audio, a damaged header, more than two
-    // channels, no samples.
-    explicit InputAudio(const std::string& path);
+    // channels, no samples, audio that ends before the length its header
+    // announces (unless `acceptCut`: then cut() tells).
+    explicit InputAudio(const std::string& path, bool acceptCut = false);
     InputAudio(const InputAudio&) = delete;
     InputAudio& operator=(const InputAudio&) = delete;
     ~InputAudio();
@@ -37,6 +39,19 @@ public:
     SamplePath samplePath() const { return samplePath_; }
     // "WAV (Microsoft), Signed 16 bit PCM".
     const std::string& description() const { return description_; }
+
+    // Audio that ends before the length its header announces, taken under
+    // `acceptCut`: the seconds found and announced. Known once read to the
+    // end.
+    struct Cut {
+        double found = 0.0;
+        double announced = 0.0;
+    };
+    const std::optional<Cut>& cut() const { return cut_; }
+    // The file's bit rate over its length, kbit/s; and the nominal one its
+    // Vorbis header gives (0 for none, and for other encodings).
+    double averageKbps() const;
+    double nominalKbps() const;
 
     // Interleaved frames; returns the number read (0 at the end). Throws
     // RunError when the file cannot be decoded.
@@ -55,6 +70,9 @@ private:
     SamplePath samplePath_ = SamplePath::Int16;
     std::string description_;
     sf_count_t framesRead_ = 0;
+    bool acceptCut_ = false;
+    std::optional<Cut> cut_;
+    long long fileBytes_ = 0;  // the audio file's, after any tags in front
 };
 
 class OutputAudio {
@@ -68,6 +86,17 @@ public:
     OutputAudio(const OutputAudio&) = delete;
     OutputAudio& operator=(const OutputAudio&) = delete;
     ~OutputAudio();
+
+    // For an MP3, Vorbis or Opus output of an input in one of those: encode
+    // at a rate that keeps the input's (MP3: the lowest constant rate at
+    // or above the input's average; Opus: the input's average as the
+    // target; Vorbis: the lowest quality whose nominal rate reaches the
+    // input's). Before the first write.
+    void matchRate(const InputAudio& in);
+    // What matchRate chose, for the summary; empty for lossless outputs.
+    const std::string& rateSetting() const { return rateSetting_; }
+    // The written file's bit rate over `seconds`, kbit/s (after finish()).
+    double averageKbps(double seconds) const;
 
     void write(const std::int16_t* frames, sf_count_t count);
     void write(const float* frames, sf_count_t count);
@@ -89,6 +118,7 @@ private:
     void reduce(const Sample* frames, sf_count_t count);
 
     std::string name_;
+    int fd_;
     int channels_;
     int format_;
     std::unique_ptr<BufferedFile> io_;
@@ -97,6 +127,13 @@ private:
     std::vector<float> widened_;
     std::vector<std::int32_t> reduced_;
     std::string description_;
+    std::string rateSetting_;
+    long long bytes_ = 0;  // the finished file's
 };
+
+// What is missing of a path that open() found missing (ENOENT): "there is
+// no directory takes", "it is a symbolic link to x.wav, which does not
+// exist", "there is no such file".
+std::string describeMissing(const std::string& path);
 
 }  // namespace gatecomp::cli

@@ -57,15 +57,6 @@ bool writable(int format, int channels, int sampleRate) {
     return sf_format_check(&info) != 0;
 }
 
-// The WAV container, with the extensible header for float samples (what
-// readers expect of a float WAV file).
-int withHeader(int container, int subtype) {
-    if (container == SF_FORMAT_WAV && (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE)) {
-        return SF_FORMAT_WAVEX | subtype;
-    }
-    return container | subtype;
-}
-
 // The encoding of the same depth that a container holds, for an input
 // encoding it cannot hold.
 int nearestSubtype(int inputSubtype, int container, int channels, int sampleRate) {
@@ -99,6 +90,8 @@ SamplePath pathOf(int subtype) {
 }
 
 bool announcesExactLength(int format) { return !lossy(format & SF_FORMAT_SUBMASK); }
+
+bool isLossy(int format) { return lossy(format & SF_FORMAT_SUBMASK); }
 
 int integerBits(int subtype) {
     switch (subtype) {
@@ -165,6 +158,9 @@ int subtypeOfBits(const std::string& bits) {
 
 int outputFormatFor(int inputFormat, int container, int subtype, int channels, int sampleRate) {
     const int inMajor = inputFormat & SF_FORMAT_TYPEMASK, inSubtype = inputFormat & SF_FORMAT_SUBMASK;
+    // Where no one asked for a format (standard output without --format), a
+    // lossy input is written without a further loss: as FLAC.
+    if (container == 0 && lossy(inSubtype)) container = kLosslessForLossy;
     if (container == 0) container = inMajor == SF_FORMAT_WAVEX ? SF_FORMAT_WAV : inMajor;
     int major = container & SF_FORMAT_TYPEMASK;
     if (major == SF_FORMAT_WAVEX) major = SF_FORMAT_WAV;
@@ -196,7 +192,10 @@ int outputFormatFor(int inputFormat, int container, int subtype, int channels, i
                      ? inSubtype
                      : nearestSubtype(inSubtype, major, channels, sampleRate);
     }
-    const int format = withHeader(major, chosen);
+    // Float WAV files of one or two channels get the plain header (format 3),
+    // which every reader takes without a warning; the extensible one is for
+    // channel layouts beyond stereo, which the tool does not write.
+    const int format = major | chosen;
     if (!writable(format, channels, sampleRate)) {
         std::string hint = chosen == SF_FORMAT_FLOAT ? " (give --bits 24 or 16)" : " (give another --bits)";
         throw UsageError("cannot write " + describeFormat(major | chosen) + hint);

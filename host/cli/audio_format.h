@@ -43,8 +43,9 @@ int subtypeOfBits(const std::string& bits);
 // The output's full format: the container `container` (from the output name
 // or --format; 0 to keep the input's), with the input's encoding where the
 // container can hold it, else the nearest one of the same depth; `subtype`
-// (from --bits, 0 for none) decides the encoding where it is given. Float
-// WAV files get the extensible header. Throws UsageError when the
+// (from --bits, 0 for none) decides the encoding where it is given. A lossy
+// input with `container` 0 is written as kLosslessForLossy (24-bit FLAC).
+// Float WAV files get the plain float header. Throws UsageError when the
 // container cannot hold the encoding asked for.
 int outputFormatFor(int inputFormat, int container, int subtype, int channels, int sampleRate);
 
@@ -52,6 +53,13 @@ int outputFormatFor(int inputFormat, int container, int subtype, int channels, i
 // states or its data holds; false for the lossy codecs, whose length it may
 // estimate (an MP3 without a Xing header) or not know.
 bool announcesExactLength(int format);
+
+// True for MP3, Vorbis and Opus.
+bool isLossy(int format);
+
+// The container a lossy input is written in where no format was asked for
+// (a batch without --format, standard output): 24-bit FLAC, without loss.
+inline constexpr int kLosslessForLossy = SF_FORMAT_FLAC;
 
 // Bits per sample of an integer PCM encoding, 0 for others (float, lossy,
 // companded).

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -29,6 +30,11 @@ bool hidden(const fs::path& path) {
 
 std::string outputName(const fs::path& relative, const std::string& outputDir, int container) {
     fs::path name = relative;
+    // Without --format each output keeps its input's container, except that
+    // a lossy input (MP3, Vorbis, Opus) is written without a further loss,
+    // as FLAC.
+    const std::optional<int> own = formatOfExtension(relative.string());
+    if (container == 0 && own && isLossy(*own)) container = kLosslessForLossy;
     if (container != 0) name.replace_extension(extensionOf(container));
     return (fs::path(outputDir) / name).lexically_normal().string();
 }

@@ -107,6 +107,12 @@ PendingFile::PendingFile(std::string finalPath) : finalPath_(std::move(finalPath
         createNamed();
         return;
     }
+    if (fd_ < 0 && errno == ENOENT) {
+        // The directory to write into is missing: name it, and what leads there.
+        const std::string via = target_ == finalPath_ ? "" : "it is a symbolic link to " + target_ + ", and ";
+        throw RunError("cannot write " + finalPath_ + ": " + via + "there is no directory " + directory +
+                       "; create it first (with -o DIR gatecomp creates the output directory)");
+    }
     if (fd_ < 0) throw RunError("cannot write " + finalPath_ + ": " + systemError());
 }
 

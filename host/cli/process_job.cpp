@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "audio_file.h"
 #include "cli_error.h"
 #include "interrupt.h"
@@ -20,7 +22,7 @@ namespace {
 constexpr OptionDef kOptionDefs[] = {{"key", true},        {"plot", true},    {"plot-range", true},
                                      {"block", true},      {"format", true},  {"bits", true},
                                      {"no-dither", false}, {"quiet", false},  {"verbose", false},
-                                     {"no-progress", false}};
+                                     {"no-progress", false}, {"accept-cut", false}, {"key-pad", true}};
 constexpr int kPlotBins = 880;  // one per pixel column of the time panels
 constexpr long kMaxBlock = 65536;
 
@@ -53,7 +55,7 @@ void checkKey(const InputAudio& key, const InputAudio& in) {
         throw RunError(printed("--key %s: its sample rate is %d Hz, the input's %d Hz; give a key of the input's rate",
                                key.name().c_str(), key.sampleRate(), in.sampleRate()));
     }
-    if (key.frames() > in.frames()) {
+    if (key.frames() > in.frames() && in.frames() > 0) {
         throw RunError(printed("--key %s: it is longer than the input (%lld frames against %lld); trim it to the "
                                "input's length or shorter (the rest is silence)",
                                key.name().c_str(), static_cast<long long>(key.frames()),
@@ -84,6 +86,12 @@ int containerOf(const ProcessJob& job) {
     if (job.format.container != 0) return job.format.container;
     if (job.output == kStandardStream) return 0;
     if (const auto format = formatOfExtension(job.output)) return *format;
+    struct stat st {};
+    if (stat(job.output.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        throw UsageError(job.output + " is a directory: to write the output into it, give -o " + job.output +
+                         " (gatecomp process IN... -o " + job.output + "), or give OUT a file name with an "
+                         "extension (" + formatNames() + ")");
+    }
     throw UsageError("cannot tell the format to write " + job.output + " in: give it an extension (" +
                      formatNames() + ") or give --format");
 }
@@ -97,6 +105,11 @@ std::string summaryOf(const ProcessJob& job, const InputAudio& in, const OutputA
                  in.channels() == 1 ? "mono" : "2 channels linked", in.description().c_str());
     std::string written = out.description();
     if (out.reducesBits()) written += out.dithers() ? " (TPDF dither)" : " (rounded, no dither)";
+    if (!out.rateSetting().empty()) {
+        written += printed(", %s; %.1f kbit/s on average", out.rateSetting().c_str(), out.averageKbps(seconds));
+    } else if (isLossy(in.format())) {
+        written += " (without a further loss)";
+    }
     s += printed("  processed as   %s samples, written as %s\n", nameOf(in.samplePath()), written.c_str());
     const std::string build = deliverable.build() ? kit::buildName(*deliverable.build()) : baseName(deliverable.path());
     s += printed("  deliverable    %s (%s)\n", build.c_str(), deliverable.path().c_str());
@@ -123,19 +136,30 @@ std::string summaryOf(const ProcessJob& job, const InputAudio& in, const OutputA
     return s;
 }
 
-std::string warningsOf(const RunReport& r, const InputAudio& in, const OutputAudio& out) {
+// The settings that raised the level, for the advice of a clip warning.
+std::string raisingSettings(const kit::RichSettings& s) {
+    const bool makeUp = s.makeUpDb > 0.0, output = s.outputGainSteps > 0;
+    if (makeUp && output) return "lower --make-up or --output-gain";
+    if (makeUp) return "lower --make-up";
+    if (output) return "lower --output-gain";
+    return "lower the input's level (no gain setting raised it)";
+}
+
+std::string warningsOf(const RunReport& r, const InputAudio& in, const OutputAudio& out,
+                       const kit::RichSettings& settings) {
     std::string w;
+    const std::string lower = raisingSettings(settings);
     if (r.wrapped > 0) {
         w += printed(
             "gatecomp: warning: %s: %lld samples went past full scale and wrapped around (--wrap-16-bit: the "
-            "library's exact 16-bit output); lower --output-gain\n",
-            in.name().c_str(), static_cast<long long>(r.wrapped));
+            "library's exact 16-bit output); %s\n",
+            in.name().c_str(), static_cast<long long>(r.wrapped), lower.c_str());
     }
     if (r.clippedInt16 > 0) {
         w += printed(
             "gatecomp: warning: %s: %lld samples went past full scale and were clipped (the library's 16-bit "
-            "path would wrap them around; --wrap-16-bit keeps its exact output); lower --output-gain\n",
-            in.name().c_str(), static_cast<long long>(r.clippedInt16));
+            "path would wrap them around; --wrap-16-bit keeps its exact output); %s\n",
+            in.name().c_str(), static_cast<long long>(r.clippedInt16), lower.c_str());
     }
     if (r.clipped > 0) {
         w += printed("gatecomp: warning: %s: %lld samples above full scale were clipped in the %s output\n",
@@ -157,6 +181,12 @@ std::string runHelp() {
     return "  --key FILE              the detector hears FILE instead of the input: the input's rate, as\n"
            "                          long as the input or shorter (then silence); one channel, or for a\n"
            "                          two-channel input one or two; not with -o DIR\n"
+           "  --key-pad silence|refuse  a key shorter than the input: the detector hears silence after\n"
+           "                          its end, so the gate closes there (with a warning), or refuse it\n"
+           "                          [silence]\n"
+           "  --accept-cut            process a file that ends before the length its header announces\n"
+           "                          (cut off while copied or written), with a warning; such a file is\n"
+           "                          refused otherwise\n"
            "  --format NAME           write the output as NAME: " + formatNames() +
            "\n"
            "                          [the output's extension; in a batch or on standard output, the input's]\n"
@@ -190,6 +220,13 @@ void readRunOptions(const Arguments& args, ProcessJob& job) {
         if (key->empty()) throw UsageError("--key '': give the key file's name");
         job.key = *key;
     }
+    if (const auto pad = args.value("key-pad")) {
+        if (*pad == "silence") job.keyPad = KeyPad::Silence;
+        else if (*pad == "refuse") job.keyPad = KeyPad::Refuse;
+        else throw UsageError("--key-pad " + *pad + ": give silence or refuse");
+        if (job.key.empty()) throw UsageError("--key-pad needs --key FILE");
+    }
+    job.acceptCut = args.flag("accept-cut");
     job.quiet = args.flag("quiet");
     job.verbose = args.flag("verbose");
     job.run.progress = !job.quiet && !args.flag("no-progress");
@@ -213,14 +250,29 @@ JobOutcome runProcessJob(const ProcessJob& job, const kit::Deliverable& delivera
     checkJob(job);
     const int container = containerOf(job);
 
-    InputAudio in(job.input);
+    InputAudio in(job.input, job.acceptCut);
     kit::RichSettings settings = job.settings;
     settings.sampleRate = in.sampleRate();
     std::unique_ptr<InputAudio> key;
+    std::string keyWarning;
     if (!job.key.empty()) {
-        key = std::make_unique<InputAudio>(job.key);
+        key = std::make_unique<InputAudio>(job.key, job.acceptCut);
         checkKey(*key, in);
         settings.externalKey = true;
+        if (key->frames() < in.frames()) {
+            const double keySeconds = static_cast<double>(key->frames()) / in.sampleRate();
+            const double inSeconds = static_cast<double>(in.frames()) / in.sampleRate();
+            if (job.keyPad == KeyPad::Refuse) {
+                throw RunError(printed("--key %s: it lasts %.2f s, the input %s %.2f s (--key-pad refuse); give a "
+                                       "key as long as the input",
+                                       key->name().c_str(), keySeconds, in.name().c_str(), inSeconds));
+            }
+            keyWarning = printed(
+                "gatecomp: warning: --key %s: it lasts %.2f s, the input %s %.2f s: the detector hears silence "
+                "for the last %.2f s, so the gate closes there and mutes the input; give a key as long as the "
+                "input (--key-pad refuse stops instead)\n",
+                key->name().c_str(), keySeconds, in.name().c_str(), inSeconds, inSeconds - keySeconds);
+        }
     }
     const kit::RichSettingsCheck check = kit::validate(settings);
     if (!check.ok()) throw RunError(in.name() + ": " + check.message(settings));
@@ -239,6 +291,7 @@ JobOutcome runProcessJob(const ProcessJob& job, const kit::Deliverable& delivera
 
     const std::string outName = job.output == kStandardStream ? "standard output" : job.output;
     OutputAudio out(outFile.fd(), outName, format, in.samplePath(), in.channels(), in.sampleRate(), job.format.dither);
+    out.matchRate(in);
     LevelHistory history(in.frames(), in.sampleRate(), kPlotBins, job.plotRange.start, job.plotRange.end);
     const RunReport report = runFile(in, out, deliverable, setup, run, history);
     out.finish();
@@ -261,7 +314,15 @@ JobOutcome runProcessJob(const ProcessJob& job, const kit::Deliverable& delivera
 
     JobOutcome outcome;
     outcome.summary = summaryOf(job, in, out, deliverable, report);
-    outcome.warnings = warningsOf(report, in, out);
+    outcome.warnings = keyWarning + warningsOf(report, in, out, settings);
+    for (const InputAudio* file : {&in, key.get()}) {
+        if (!file || !file->cut()) continue;
+        outcome.warnings += printed(
+            "gatecomp: warning: %s%s ends after %.2f s of the %.2f s its header announces (cut off while it was "
+            "copied or written); processed the %.2f s it holds (--accept-cut)\n",
+            file == &in ? "" : "--key ", file->name().c_str(), file->cut()->found, file->cut()->announced,
+            file->cut()->found);
+    }
     return outcome;
 }
 

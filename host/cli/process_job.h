@@ -23,6 +23,10 @@ struct OutputChoice {
     bool dither = true;
 };
 
+// What the detector hears after the end of a --key file shorter than the
+// input: silence (the gate closes), or the job is refused.
+enum class KeyPad { Silence, Refuse };
+
 struct ProcessJob {
     std::string input;   // "-": standard input
     std::string output;  // "-": standard output
@@ -30,6 +34,8 @@ struct ProcessJob {
     PlotRange plotRange;
     kit::RichSettings settings;
     std::string key;  // --key FILE: what the detector hears; empty for none
+    KeyPad keyPad = KeyPad::Silence;
+    bool acceptCut = false;  // --accept-cut: process audio shorter than its header announces
     RunOptions run;
     OutputChoice format;
     bool quiet = false;

@@ -15,9 +15,13 @@ namespace gatecomp::cli {
 std::span<const OptionDef> settingsOptions();
 
 // The settings the options give, on top of the defaults or, with --preset
-// NAME, on top of that preset's settings. The sample rate is
-// left at its default (the input file decides it). Throws UsageError for a
-// value that is not a number or out of range, and for an unknown preset.
+// NAME (any case), on top of that preset's settings. The sample rate is
+// left at its default (the input file decides it). A value is read as the
+// plugins' editor reads a typed one (kit::readValue: "-20dB", "0.2 s",
+// "2kHz", "4:1", "50%"; a plain number in the option's unit), but not limited
+// to its range. Throws UsageError for a value that is not a number, has a
+// unit the option does not take, or is out of range, and for an unknown
+// preset (naming the nearest one, if any is near).
 // A flag sets its control's flag value; an option that switches a toggle
 // (--key-high-pass) turns it on, or off with the value "off".
 kit::RichSettings settingsFromArguments(const Arguments& args);
@@ -28,7 +32,9 @@ std::string optionOf(kit::SettingsField field);
 // Output gain in dB as the options take it (a multiple of 6).
 double outputGainDb(const kit::Settings& settings);
 
-// The settings as the options that give them: "--threshold -18 --ratio 4 ...".
+// The settings as the options that give them: "--threshold -18 --ratio 4 ...",
+// each number as exactOptionNumber writes it (option_text.h), so that given
+// back they process as the settings do, bit for bit.
 std::string settingsAsOptions(const kit::RichSettings& settings);
 
 // The option list with defaults, for --help.

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <cstdio>
+#include <string>
 
 namespace gatecomp::cli {
 
@@ -50,11 +51,21 @@ std::string readFailure(const std::string& name, double seconds, const std::stri
 
 std::string noSamples(const std::string& name) { return name + " holds no samples; there is nothing to process"; }
 
-std::string earlyEnd(const std::string& name, double seconds, double announced) {
-    char at[64];
-    std::snprintf(at, sizeof at, "%.2f s of the %.2f s", seconds, announced);
-    return name + " ends after " + at +
-           " its header announces: it was probably cut off while it was copied or written; copy or export it again";
+std::string earlyEnd(const std::string& name, double seconds, double announced, bool acceptable) {
+    // Hundredths, or as many more decimals as tell the two apart (a short file).
+    int decimals = 2;
+    char a[32], b[32];
+    do {
+        std::snprintf(a, sizeof a, "%.*f", decimals, seconds);
+        std::snprintf(b, sizeof b, "%.*f", decimals, announced);
+    } while (std::string(a) == b && seconds < announced && ++decimals <= 6);
+    char at[96], held[48];
+    std::snprintf(at, sizeof at, "%s s of the %s s", a, b);
+    std::snprintf(held, sizeof held, "%s s", a);
+    const std::string cut = name + " ends after " + at +
+                            " its header announces: it was probably cut off while it was copied or written; copy or "
+                            "export it again";
+    return acceptable ? cut + ", or give --accept-cut to process the " + held + " it holds" : cut;
 }
 
 }  // namespace gatecomp::cli

@@ -18,7 +18,8 @@ std::string readFailure(const std::string& name, double seconds, const std::stri
 std::string noSamples(const std::string& name);
 
 // The data ends (without a decoding error) after `seconds` of the
-// `announced` seconds the header gives.
-std::string earlyEnd(const std::string& name, double seconds, double announced);
+// `announced` seconds the header gives; `acceptable`: --accept-cut can take
+// what the file holds (libsndfile opens it).
+std::string earlyEnd(const std::string& name, double seconds, double announced, bool acceptable = true);
 
 }  // namespace gatecomp::cli

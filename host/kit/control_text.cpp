@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace gatecomp::kit {
 
@@ -79,18 +79,28 @@ std::string formatValue(const Control& c, double v) {
     return printf1("%g", v);
 }
 
-std::optional<double> parseValue(const Control& c, std::string_view text) {
+TypedValue readValue(const Control& c, std::string_view text) {
+    TypedValue typed;
+    const auto word = [&](double value) {
+        typed.reading = TypedValue::Reading::Value;
+        typed.value = typed.number = value;
+        return typed;
+    };
     text = trim(text);
-    if (c.kind == ValueKind::Toggle && lowerEquals(text, "on")) return 1.0;
-    if ((c.kind == ValueKind::Toggle || offAtMinimum(c)) && lowerEquals(text, "off")) return c.min;
+    if (c.kind == ValueKind::Toggle && lowerEquals(text, "on")) return word(1.0);
+    if ((c.kind == ValueKind::Toggle || offAtMinimum(c)) && lowerEquals(text, "off")) return word(c.min);
     for (const Choice& choice : c.choices) {
-        if (lowerEquals(text, choice.label)) return choice.value;
+        if (lowerEquals(text, choice.label)) return word(choice.value);
     }
-    const std::string s(text);
-    char* end = nullptr;
-    const double number = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || !std::isfinite(number)) return std::nullopt;
-    const std::string_view unit = trim(std::string_view(end));
+    // The number: read alike in every locale (a host may have set one with a
+    // decimal comma), with the sign "+" allowed as people write gains.
+    std::string_view digits = text;
+    if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-' && digits[1] != '+') digits.remove_prefix(1);
+    double number = 0.0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || !std::isfinite(number)) return typed;
+    const std::string_view unit = trim(std::string_view(end, static_cast<std::size_t>(digits.data() + digits.size() - end)));
+    typed.number = number;
     double value = number;
     if (unit.empty() || lowerEquals(unit, c.unit)) {
         // the control's own unit
@@ -103,11 +113,30 @@ std::optional<double> parseValue(const Control& c, std::string_view text) {
         value = number * 1000.0;
     } else if (c.field == SettingsField::OutputGainSteps && lowerEquals(unit, "dB")) {
         value = number / kDbPerOutputStep;
-    } else if (std::string_view(c.unit) == "%" && unit == "%") {
     } else {
-        return std::nullopt;
+        typed.reading = TypedValue::Reading::OtherUnit;
+        typed.unit = unit;
+        return typed;
     }
-    return limit(c, value);
+    typed.reading = TypedValue::Reading::Value;
+    typed.value = value;
+    typed.withUnit = !unit.empty();
+    return typed;
+}
+
+std::optional<double> parseValue(const Control& c, std::string_view text) {
+    const TypedValue typed = readValue(c, text);
+    if (typed.reading != TypedValue::Reading::Value) return std::nullopt;
+    return limit(c, typed.value);
+}
+
+std::vector<std::string_view> typedUnits(const Control& c) {
+    if (c.field == SettingsField::OutputGainSteps) return {"dB"};
+    if (c.field == SettingsField::CompRatio) return {":1"};
+    if (isTime(c)) return {"ms", "s", "us", kMicroseconds};
+    if (std::string_view(c.unit) == "Hz") return {"Hz", "kHz"};
+    if (*c.unit) return {c.unit};
+    return {};
 }
 
 }  // namespace gatecomp::kit

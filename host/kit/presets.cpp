@@ -1,5 +1,8 @@
 // The preset table.
 #include "gatecomp/presets.h"
+
+#include <algorithm>
+
 #include "settings_members.h"
 
 namespace gatecomp::kit {
@@ -103,8 +106,12 @@ static_assert(presetsFitThePluginControls(), "preset values are exact in float a
 std::span<const Preset> allPresets() noexcept { return kPresets; }
 
 const Preset* findPreset(std::string_view name) noexcept {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     for (const Preset& p : kPresets) {
-        if (p.name == name) return &p;
+        if (std::equal(p.name.begin(), p.name.end(), name.begin(), name.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); })) {
+            return &p;
+        }
     }
     return nullptr;
 }

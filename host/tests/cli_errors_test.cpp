@@ -51,7 +51,7 @@ struct Case {
 
 const Case kCases[] = {
     // Files.
-    {"missing input", {"process", "nothere.wav", "out.wav"}, 1, "cannot open nothere.wav: No such file or directory"},
+    {"missing input", {"process", "nothere.wav", "out.wav"}, 1, "cannot open nothere.wav: there is no such file"},
     {"input is a directory", {"process", "folder.wav", "out.wav"}, 1, "folder.wav: it is a directory"},
     // What libsndfile refuses, in the tool's words with its own text after them.
     {"not audio", {"process", "notes.wav", "out.wav"}, 1,
@@ -71,7 +71,8 @@ const Case kCases[] = {
     {"output is the input", {"process", "in.wav", "in.wav"}, 2, "is the input file"},
     {"output is the input by another name", {"process", "in.wav", "./in.wav"}, 2, "is the input file"},
     {"output is a directory", {"process", "in.wav", "folder.wav"}, 1, "folder.wav: it is a directory"},
-    {"output in a missing directory", {"process", "in.wav", "no/such/dir/out.wav"}, 1, "No such file or directory"},
+    {"output in a missing directory", {"process", "in.wav", "no/such/dir/out.wav"}, 1,
+     "cannot write no/such/dir/out.wav: there is no directory no/such/dir"},
     {"output format unknown", {"process", "in.wav", "out.xyz"}, 2, "give it an extension (wav, flac, aiff"},
     {"output is a link to a device", {"process", "in.wav", "full.wav"}, 1,
      "full.wav: it is a link to /dev/full, which is not a regular file"},

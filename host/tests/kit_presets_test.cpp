@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "gatecomp/controls.h"
+#include "gatecomp/gate_times.h"
+#include "gatecomp/host_kit.h"
 #include "gatecomp/presets.h"
 #include "support/scratch_dir.h"
 #include "support/tool_runner.h"
@@ -119,6 +121,35 @@ std::map<const kit::Control*, double> listedValues(const std::string& options) {
     return values;
 }
 
+// Whether a time listed as `shown` gives what the released value gives.
+bool sameProcessing(const Released& preset, const kit::Control& c, double shown) {
+    const double exact = expected(preset, c);
+    if (static_cast<float>(shown) != static_cast<float>(exact)) return false;
+    const double floorDb = expected(preset, *kit::findControl(kit::SettingsField::GateFloor));
+    for (int rate = 1000; rate <= 768000; ++rate) {
+        switch (c.field) {
+            case kit::SettingsField::GateOpen:
+                if (kit::gateOpenCoefficient(shown, floorDb, rate) != kit::gateOpenCoefficient(exact, floorDb, rate)) {
+                    return false;
+                }
+                break;
+            case kit::SettingsField::GateClose:
+                if (kit::gateCloseCoefficient(shown, floorDb, rate) != kit::gateCloseCoefficient(exact, floorDb, rate)) {
+                    return false;
+                }
+                break;
+            case kit::SettingsField::CompAttack:
+            case kit::SettingsField::CompRelease:
+            case kit::SettingsField::DetectorAttack:
+            case kit::SettingsField::DetectorRelease:
+                if (kit::retentionCoefficient(shown, rate) != kit::retentionCoefficient(exact, rate)) return false;
+                break;
+            default: return false;
+        }
+    }
+    return true;
+}
+
 TEST(Presets, TheToolListsTheReleasedValues) {
     ScratchDir dir;
     const ToolResult r = runTool({"presets"}, dir.path());
@@ -136,7 +167,12 @@ TEST(Presets, TheToolListsTheReleasedValues) {
         for (const kit::Control& c : kit::allControls()) {
             const auto it = listed.find(&c);
             const double shown = it == listed.end() ? c.defaultValue : it->second;
-            EXPECT_EQ(shown, expected(preset, c)) << preset.name << ": " << c.label << " in " << lines[heading + 2];
+            if (shown == expected(preset, c)) continue;
+            // A time the listing shortens must be the same float (what a
+            // plugin control holds) and give the same coefficient at every
+            // sample rate a file can have.
+            EXPECT_TRUE(sameProcessing(preset, c, shown))
+                << preset.name << ": " << c.label << " " << shown << " in " << lines[heading + 2];
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gatecomp/controls.h"
 
@@ -35,5 +36,28 @@ std::string formatValue(const Control& control, double value);
 // toggles "on" and "off", enumerations a choice's label. Nothing for text
 // that is not a value; the value is limited to the range.
 std::optional<double> parseValue(const Control& control, std::string_view text);
+
+// What a typed text says, before the value is limited to the control's
+// range: parseValue's reading, for callers that refuse a value out of range
+// instead of limiting it (the gatecomp tool's options), or that take a plain
+// number in a unit of their own.
+struct TypedValue {
+    enum class Reading {
+        Value,      // a number with a unit the control takes (or none), or a word it takes
+        NotAValue,  // no number or word at all
+        OtherUnit,  // a number, followed by text that is no unit of the control
+    };
+    Reading reading = Reading::NotAValue;
+    double value = 0.0;      // Value: in the control's unit, not limited
+    double number = 0.0;     // Value, OtherUnit: the number as typed (for a word, its value)
+    bool withUnit = false;   // Value: a unit followed the number
+    std::string unit;        // OtherUnit: what followed the number
+};
+TypedValue readValue(const Control& control, std::string_view text);
+
+// The units a control's values may be typed with, in the order a message
+// lists them ("ms", "s", "us"): empty for a control that takes plain numbers
+// only. ":1" stands for the ratio's "4:1".
+std::vector<std::string_view> typedUnits(const Control& control);
 
 }  // namespace gatecomp::kit

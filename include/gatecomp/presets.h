@@ -25,7 +25,8 @@ struct Preset {
 };
 
 std::span<const Preset> allPresets() noexcept;
-// Exact match on the name; nullptr when there is none.
+// The preset of a name, without regard to case ("Tight-Gate" is tight-gate);
+// nullptr when there is none.
 const Preset* findPreset(std::string_view name) noexcept;
 // "tight-gate, clean-compressor, ...", for error messages.
 std::string presetNames();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "gatecomp/control_text.h"
 #include "gatecomp/controls.h"
 #include "gatecomp/host_kit.h"
 #include "gatecomp/plugin_processor.h"
@@ -62,17 +63,22 @@ TEST(Controls, ToolHelpShowsEverySettingOfTheTable) {
         std::string expected = kit::nameOf(c.field) + ", " + kit::formatNumber(c.min * per) + " to " +
                                kit::formatNumber(c.max * per) + (unit.empty() ? "" : " " + unit);
         std::string defaultText = "[" + kit::formatNumber(c.defaultValue * per) + "]";
+        // A value that reads "off" (the shortest hold) is offered and shown as off.
+        if (c.kind == kit::ValueKind::Real && kit::formatValue(c, c.defaultValue) == "off") {
+            EXPECT_NE(text[at].find("|off"), std::string::npos) << text[at];
+            defaultText = "[off]";
+        }
         if (c.option.flag) {
-            expected = kit::nameOf(c.field) + ": " + valueLabel(c, c.option.flagValue);
-            defaultText = "[" + valueLabel(c, c.defaultValue) + "]";
+            // A flag's line says what it does, in a sentence of its own (no
+            // value, no default, no description line).
+            EXPECT_GT(text[at].size(), head.size() + 20) << text[at];
+            continue;
         } else if (c.option.switches != kit::SettingsField::None) {
             EXPECT_NE(text[at].find("|off"), std::string::npos) << text[at];
             if (kit::defaultOf(c.option.switches) == 0.0) defaultText = "[off]";
         }
-        // A flag's choices each have a line; an enumeration that takes a
-        // value takes it by its choices' names, which its line names, and
-        // names its default by its choice's name.
-        std::size_t choiceLines = c.option.flag ? c.choices.size() : 0;
+        // An enumeration that takes a value takes it by its choices' names,
+        // which its line names, and names its default by its choice's name.
         if (c.kind == kit::ValueKind::Enumeration && !c.option.flag) {
             expected = kit::nameOf(c.field);
             for (const kit::Choice& choice : c.choices)
@@ -81,8 +87,8 @@ TEST(Controls, ToolHelpShowsEverySettingOfTheTable) {
         }
         EXPECT_NE(text[at].find(expected), std::string::npos) << text[at] << "\nwants " << expected;
         EXPECT_NE(text[at].find(defaultText), std::string::npos) << text[at] << "\nwants " << defaultText;
-        EXPECT_NE(text[at + 1 + choiceLines].find(c.description), std::string::npos)
-            << text[at + 1 + choiceLines] << "\nwants " << c.description;
+        EXPECT_NE(text[at + 1].find(c.description), std::string::npos)
+            << text[at + 1] << "\nwants " << c.description;
     }
 }
 
