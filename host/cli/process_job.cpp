@@ -305,7 +305,8 @@ JobOutcome runProcessJob(const ProcessJob& job, const kit::Deliverable& delivera
             caption += printed("; showing %.2f to %.2f s of %.2f s", history.startSeconds(), history.endSeconds(),
                                static_cast<double>(in.frames()) / in.sampleRate());
         }
-        PlotInput plot{baseName(in.name()) + "  ->  " + baseName(outName), caption, &history, settings, &setup};
+        PlotInput plot{baseName(in.name()) + "  ->  " + baseName(outName), caption, &history, settings, &setup,
+                       job.key.empty() ? std::string() : baseName(job.key)};
         writePlot(plot, *plotFile);
     }
     if (interruptRequested()) throw CliError("interrupted; nothing was written", kExitInterrupted);
