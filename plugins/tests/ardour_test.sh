@@ -146,16 +146,22 @@ mix 75 mix"
 reopen_sets=$({ echo "$parameters" | sed 's/^/parameter /'; echo "$reopen_settings"; } |
               awk '$1 == "parameter" { index_of[$2] = $3; next } { printf "%d=%s ", index_of[$1], $2 }')
 count=$(echo "$parameters" | wc -l)
-for kind in LV2 VST3; do
+# One case of a session set on a plugin that never ran, saved at once and
+# reopened (which bounces): KIND SETS LOG_PREFIX. The session before the
+# case is kept in session.saved; $log names the reopening's log.
+save_and_reopen() {
     plugin=urn:gatecomp:lv2:mono
-    [ $kind = VST3 ] && plugin="Guitar gate and compressor (mono)"
+    [ "$1" = VST3 ] && plugin="Guitar gate and compressor (mono)"
     case_number=$((case_number + 1))
-    export GATECOMP_ARDOUR_TYPE=$kind GATECOMP_ARDOUR_PLUGIN="$plugin" GATECOMP_ARDOUR_SETS="$reopen_sets"
+    export GATECOMP_ARDOUR_TYPE=$1 GATECOMP_ARDOUR_PLUGIN="$plugin" GATECOMP_ARDOUR_SETS="$2"
     export GATECOMP_ARDOUR_NAME="bounce$case_number" GATECOMP_ARDOUR_COUNT=$count
     rm -rf "$work/session.saved" && cp -a "$work/session" "$work/session.saved"
-    log="$work/reopen$case_number.log"
-    if ! ardour "$here/ardour_bounce.lua" "$log.save" GATECOMP_ARDOUR_SAVE_ONLY ||
-       ! ardour "$here/ardour_bounce.lua" "$log" GATECOMP_ARDOUR_REOPEN; then
+    log="$work/$3$case_number.log"
+    ardour "$here/ardour_bounce.lua" "$log.save" GATECOMP_ARDOUR_SAVE_ONLY &&
+        ardour "$here/ardour_bounce.lua" "$log" GATECOMP_ARDOUR_REOPEN
+}
+for kind in LV2 VST3; do
+    if ! save_and_reopen $kind "$reopen_sets" reopen; then
         cat "$log.save" "$log" 2> /dev/null
         fail "$kind set, saved at once and reopened: Ardour failed"
         rm -rf "$work/session" && mv "$work/session.saved" "$work/session"
@@ -194,15 +200,7 @@ index_of() {  # SYMBOL: its parameter index
 }
 lookahead_sets="$(index_of lookahead)=2 $(index_of gate_detector)=1"
 for kind in LV2 VST3; do
-    plugin=urn:gatecomp:lv2:mono
-    [ $kind = VST3 ] && plugin="Guitar gate and compressor (mono)"
-    case_number=$((case_number + 1))
-    export GATECOMP_ARDOUR_TYPE=$kind GATECOMP_ARDOUR_PLUGIN="$plugin" GATECOMP_ARDOUR_SETS="$lookahead_sets"
-    export GATECOMP_ARDOUR_NAME="bounce$case_number" GATECOMP_ARDOUR_COUNT=$count
-    rm -rf "$work/session.saved" && cp -a "$work/session" "$work/session.saved"
-    log="$work/lookahead$case_number.log"
-    if ! ardour "$here/ardour_bounce.lua" "$log.save" GATECOMP_ARDOUR_SAVE_ONLY ||
-       ! ardour "$here/ardour_bounce.lua" "$log" GATECOMP_ARDOUR_REOPEN; then
+    if ! save_and_reopen $kind "$lookahead_sets" lookahead; then
         cat "$log.save" "$log" 2> /dev/null
         fail "$kind lookahead: Ardour failed"
     else
