@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -144,15 +145,19 @@ Decoded decode(const std::string& path) {
     d.sampleRate = info.samplerate;
     d.announced = info.frames;
     d.format = info.format;
-    // libsndfile's log names a WAV data chunk or an AIFF SSND chunk that
-    // runs past the end of the file: "data : 388080 (should be 27356)".
+    // libsndfile's log names a WAV data chunk or an AIFF SSND chunk whose
+    // size is not what the file holds: "data : 388080 (should be 27356)".
+    // Only a size past what the file holds is a cut file; a smaller one (0,
+    // as a writer to a pipe leaves it) is not.
     std::vector<char> log(16384);
     sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
     const std::string text(log.data());
     for (const char* chunk : {"\ndata : ", "\n SSND : "}) {
         const std::size_t at = text.find(chunk);
-        const std::size_t line = at == std::string::npos ? at : text.find('\n', at + 1);
-        if (at != std::string::npos && text.substr(at, line - at).find("(should be") != std::string::npos) {
+        if (at == std::string::npos) continue;
+        long long stated = 0, held = 0;
+        if (std::sscanf(text.c_str() + at + std::strlen(chunk), "%lld (should be %lld)", &stated, &held) == 2 &&
+            stated > held) {
             d.dataChunkCut = true;
         }
     }
