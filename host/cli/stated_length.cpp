@@ -18,12 +18,16 @@ constexpr int kMostChunks = 4096;
 
 // WAV-style "fmt " contents at `at`: the rate, and the bytes of a frame for
 // PCM, float and companded samples.
+// The bytes of a frame are the channels times the bytes of a sample, as
+// libsndfile reads them, whatever the block alignment field says.
 void readWaveFormat(const HeaderBytes& h, long long at, bool little, StatedData& d) {
-    const auto tag = h.number(at, 2, little), rate = h.number(at + 4, 4, little), align = h.number(at + 12, 2, little);
-    if (!tag || !rate || !align) return;
+    const auto tag = h.number(at, 2, little), channels = h.number(at + 2, 2, little),
+               rate = h.number(at + 4, 4, little), bits = h.number(at + 14, 2, little);
+    if (!tag || !channels || !rate || !bits) return;
     d.sampleRate = static_cast<double>(*rate);
     const bool fixed = *tag == 1 || *tag == 3 || *tag == 6 || *tag == 7 || *tag == 0xFFFE;
-    d.bytesPerFrame = fixed ? static_cast<int>(*align) : 0;
+    const unsigned long long bytes = *tag == 6 || *tag == 7 ? 1 : (*bits + 7) / 8;
+    d.bytesPerFrame = fixed && *channels > 0 && *channels <= 1024 && bytes <= 8 ? static_cast<int>(*channels * bytes) : 0;
 }
 
 std::optional<StatedData> finish(const HeaderBytes& h, StatedData d, long long dataStart) {
