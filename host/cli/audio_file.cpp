@@ -93,7 +93,11 @@ InputAudio::InputAudio(const std::string& path, bool acceptCut)
         release();
         throw RunError(message);
     };
-    if (stated && stated->cut() && info_.samplerate > 0) {
+    // Cut, or read by libsndfile as shorter than its header says (a header
+    // it parses otherwise than its chunks lie).
+    const bool readShort = stated && stated->bytesPerFrame > 0 && info_.frames >= 0 &&
+                           info_.frames < stated->announced / stated->bytesPerFrame;
+    if (stated && (stated->cut() || readShort) && info_.samplerate > 0) {
         const double found = static_cast<double>(std::max<sf_count_t>(info_.frames, 0)) / info_.samplerate;
         const double announced = stated->announcedSeconds(found);
         if (announced >= 0.0) {
