@@ -147,9 +147,10 @@ Decoded decode(const std::string& path) {
     d.format = info.format;
     // libsndfile's log names a WAV data chunk or an AIFF SSND chunk whose
     // size is not what the file holds: "data : 388080 (should be 27356)".
-    // Only a size past what the file holds is a cut file; a smaller one, and
-    // the sizes a writer to a pipe leaves in place of the length (0,
-    // 0xFFFFFFFF, 0x7FFFF000), are not.
+    // Only a size past what the file holds is a cut file; a smaller one, a
+    // size one byte past it (the byte that pads a chunk to an even length,
+    // which holds no sample), and the sizes a writer to a pipe leaves in
+    // place of the length (0, 0xFFFFFFFF, 0x7FFFF000), are not.
     std::vector<char> log(16384);
     sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
     const std::string text(log.data());
@@ -158,7 +159,7 @@ Decoded decode(const std::string& path) {
         if (at == std::string::npos) continue;
         long long stated = 0, held = 0;
         if (std::sscanf(text.c_str() + at + std::strlen(chunk), "%lld (should be %lld)", &stated, &held) == 2 &&
-            stated > held && stated != 0xFFFFFFFFLL && stated != 0x7FFFF000LL) {
+            stated > held + 1 && stated != 0xFFFFFFFFLL && stated != 0x7FFFF000LL) {
             d.dataChunkCut = true;
         }
     }
