@@ -44,9 +44,7 @@ trap 'stop_session; rm -rf "$work"' EXIT
 start_display "$work"
 hold=6000
 [ -z "$preset$settings" ] || hold=9000
-# The framework's CLAP glue frees the event list an edit from the editor
-# grows with delete[] (it was grown with realloc): not what this picture is for.
-ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0 session_start "$host" "$plugin" --cycles 1 --last-hold-ms $hold $tone > "$work/host.log" 2>&1
+ASAN_OPTIONS=detect_leaks=0 session_start "$host" "$plugin" --cycles 1 --last-hold-ms $hold $tone > "$work/host.log" 2>&1
 host_pid=$!
 window=$(wait_window "gatecomp clap host" 20) || { cat "$work/host.log"; echo "editor-screenshot: no editor"; exit 1; }
 if [ -n "$preset$settings" ]; then
