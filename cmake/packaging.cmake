@@ -85,3 +85,4 @@ if(GATECOMP_BUILD_TESTS)
     COMMAND ${CMAKE_SOURCE_DIR}/host/tests/package_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
             ${GATECOMP_DIST_DIR} ${CMAKE_BINARY_DIR}/package-test ${PROJECT_VERSION} ${build_count})
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/tarball.cmake)
