@@ -13,4 +13,4 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
     dpkg-dev file procps lintian jalv jackd2 qemu-user \
     libjack-jackd2-dev liblilv-dev lsp-plugins-lv2 x42-plugins valgrind \
     dpf-source patch ardour xvfb wine64 g++-mingw-w64-x86-64 \
-    libx11-dev xdotool imagemagick x11-utils libgl1-mesa-dri ffmpeg sox
+    libx11-dev xdotool imagemagick x11-utils libgl1-mesa-dri ffmpeg sox nsis
