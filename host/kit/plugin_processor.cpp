@@ -175,8 +175,9 @@ void PluginProcessor::run(const float* const* inputs, float* const* outputs, std
             done += part;
         }
     }
-    const MeterReading m = rich_ ? rich_->meters().library : readMeters(state_);
-    const double gateLevel = rich_ ? rich_->meters().gateLevel : state_.envelope;
+    const RichMeters rich = rich_ ? rich_->meters() : RichMeters{};
+    const MeterReading m = rich_ ? rich.library : readMeters(state_);
+    const double gateLevel = rich_ ? rich.gateLevel : state_.envelope;
     meters_ = MeterLevels{meterDb(m.inputPeak), meterDb(m.envelopePeak), meterDb(m.gainMeasured ? m.combinedGain : 1.0),
                           meterDb(gateLevel)};
     if (rich_) {

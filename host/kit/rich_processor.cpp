@@ -120,6 +120,7 @@ RichSettingsCheck RichProcessor::set(const RichSettings& settings) noexcept {
     libraryStepsFloat_ = extraStepsNeutral(settings, false);
     libraryStepsInt16_ = extraStepsNeutral(settings, true);
     lookahead_ = lookaheadFrames(settings);
+    outputGain_ = outputGainOf(settings);
     return check;
 }
 
@@ -196,7 +197,7 @@ void RichProcessor::call(bool pair, std::int32_t format, const Buffers& b, std::
     // entering the extra steps, the gate's own state starts as the
     // library's comparison leaves it.
     const bool library = (format == kInt16 ? libraryStepsInt16_ : libraryStepsFloat_) && keyChannels == 0 &&
-                         richState_.enabledMix == 1.0 && rampsAtRest(richState_, settings_);
+                         richState_.enabledMix == 1.0 && rampsAtRest(richState_, outputGain_);
     if (!library && richParams_.steps == RichSteps::Library) {
         richState_.gateOpen = !(params_.gateThreshold > state_.envelope);
         richState_.holdLeft = 0;

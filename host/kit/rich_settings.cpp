@@ -162,9 +162,9 @@ RichState initialRichState(const RichSettings& s) noexcept {
     };
 }
 
-bool rampsAtRest(const RichState& r, const RichSettings& s) noexcept {
+bool rampsAtRest(const RichState& r, double outputGain) noexcept {
     return r.gain.left == 0 && r.wet.left == 0 && r.highPass.left == 0 && r.lowPass.left == 0 &&
-           r.listen.left == 0 && r.gainTarget == outputGainOf(s);
+           r.listen.left == 0 && r.gainTarget == outputGain;
 }
 
 const RichEntryPoints* richEntryPoints(const BuildInfo& build) noexcept {

@@ -132,9 +132,9 @@ RichState initialRichState(const RichSettings& settings) noexcept;
 // The output gain's multiplier times the make-up gain (what the gain ramp
 // follows).
 double outputGainOf(const RichSettings& settings) noexcept;
-// Whether no ramp moves and none would start for these settings (the
-// library's steps alone may then run).
-bool rampsAtRest(const RichState& state, const RichSettings& settings) noexcept;
+// Whether no ramp moves and none would start for settings of this
+// outputGainOf (the library's steps alone may then run).
+bool rampsAtRest(const RichState& state, double outputGain) noexcept;
 // The lookahead in frames at the settings' sample rate.
 std::int32_t lookaheadFrames(const RichSettings& settings) noexcept;
 
@@ -244,6 +244,7 @@ private:
     RichState richState_{};
     bool libraryStepsFloat_ = false, libraryStepsInt16_ = false;
     std::int32_t lookahead_ = 0;
+    double outputGain_ = 1.0;  // outputGainOf(settings_), formed once per change of settings
     // The lookahead's delay lines, one per channel and sample format, with
     // room for the longest lookahead at the highest rate; the write
     // position of each format; and a part's delayed samples.
