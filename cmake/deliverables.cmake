@@ -28,7 +28,12 @@ function(gatecomp_isa_flags out platform isa tune)
   if(isa STREQUAL "Sse2")
     set(tune -mtune=generic)
   endif()
-  if(platform STREQUAL "i386-linux" OR platform STREQUAL "i686-windows")
+  if(platform MATCHES "^(aarch64|armhf)-linux$")
+    # ARM Linux (clang): only the SSE2 builds, in the ARM forms of
+    # dsp/isa_ops_arm.h; the toolchain file (cmake/<platform>.cmake) sets the
+    # floating-point unit and -ffp-contract=off for every unit.
+    set(flags "")
+  elseif(platform STREQUAL "i386-linux" OR platform STREQUAL "i686-windows")
     if(isa STREQUAL "X87")
       # i486 has neither conditional moves nor SSE.
       set(flags -march=i486 ${tune} -mfpmath=387 -mno-sse -mno-mmx)

@@ -104,7 +104,7 @@ struct Chain {
 
     // One-pole smoother: target + coefficient * (old - target).
     static Real smooth(Real target, Real coefficient, Real old) {
-        return Ops::add(Ops::mul(old - target, coefficient), target);
+        return Ops::add(Ops::mul(Ops::sub(old, target), coefficient), target);
     }
 
     // Step 1: a stored sample to x.

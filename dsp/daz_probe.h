@@ -14,6 +14,11 @@ constexpr bool dazSupportedByMask(std::uint32_t mxcsrMask) { return (mxcsrMask &
 
 // The FXSAVE image goes into a zero-filled 528-byte area of this frame, at its
 // first 16-byte-aligned address; MXCSR_MASK is the word at byte 28 of the image.
+#if defined(__aarch64__) || defined(__arm__)
+// ARM's flush-to-zero acts on operands as well as results: the DAZ half is
+// always there.
+inline bool probeDazSupportedHere() { return true; }
+#else
 inline bool probeDazSupportedHere() {
     unsigned char area[512 + 16];
     for (unsigned char& b : area) {
@@ -27,6 +32,7 @@ inline bool probeDazSupportedHere() {
                                static_cast<std::uint32_t>(image[30]) << 16 | static_cast<std::uint32_t>(image[31]) << 24;
     return dazSupportedByMask(mask);
 }
+#endif
 
 // A unit's `dazSupported` flag. Only builds that probe have one; `Unit` is a
 // type local to the unit, so each unit gets its own flag and the two units

@@ -1,7 +1,8 @@
 // What a call does with the calling thread's SSE control/status register (R):
 // opened as the first step of an entry point, closed on every return by the
 // destructor. Only the FTZ and DAZ bits are ever set; everything else in R
-// changes only by writing back a value saved on entry.
+// changes only by writing back a value saved on entry. On ARM Linux the same
+// policies act on the ARM control register (dsp/fp_mode_scope_arm.h).
 #pragma once
 
 #include <cstdint>
@@ -92,3 +93,7 @@ public:
 #endif
 
 }  // namespace gatecomp::dsp
+
+#if defined(__aarch64__) || defined(__arm__)
+#include "dsp/fp_mode_scope_arm.h"
+#endif

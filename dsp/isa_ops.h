@@ -4,7 +4,8 @@
 // rounding to float, the output guard and conversion to integer. The chain
 // (dsp/chain.h) only names its steps; it never tests the instruction set.
 // The measurements behind the choices here are in BENCHMARKS.md ("Instruction
-// choices in the processing code").
+// choices in the processing code"). On ARM Linux the SSE2 builds run in the
+// ARM unit's forms (dsp/isa_ops_arm.h).
 #pragma once
 
 #include <bit>
@@ -97,6 +98,8 @@ struct IsaOps<InstructionSet::Sse2> : IsaCommon<double> {
         asm("addsd %1, %0" : "+x"(a) : "xm"(b));
         return a;
     }
+    // Not commutative: the compiler keeps a as the first operand.
+    static Real sub(Real a, Real b) { return a - b; }
 
     // The truncating SSE2 conversion is defined for every input: NaN and values
     // outside the 32-bit range give 0x80000000.
@@ -165,6 +168,7 @@ struct X87 : IsaCommon<long double> {
     // significand, whichever comes first.
     static Real mul(Real a, Real b) { return a * b; }
     static Real add(Real a, Real b) { return a + b; }
+    static Real sub(Real a, Real b) { return a - b; }
 
     // A per-call value, which is exactly a double, converted to one on the
     // x87 unit: an SSE conversion would be affected by the caller's DAZ and
@@ -318,3 +322,7 @@ struct IsaOps<InstructionSet::X87Sse> : X87 {
 #endif
 
 }  // namespace gatecomp::dsp
+
+#if defined(__aarch64__) || defined(__arm__)
+#include "dsp/isa_ops_arm.h"
+#endif

@@ -22,6 +22,15 @@ static_assert(profileIndex(GATECOMP_RELEASE_LINE, Target::GATECOMP_TARGET) < kBu
 inline constexpr BuildProfile kThisBuild =
     kBuildProfiles[profileIndex(GATECOMP_RELEASE_LINE, Target::GATECOMP_TARGET) % kBuildProfiles.size()];
 
+#if defined(__aarch64__) || defined(__arm__)
+// ARM Linux: the SSE2 builds' double arithmetic in the scalar floating-point
+// unit (dsp/isa_ops_arm.h), their SSE register policies in the ARM control
+// register (dsp/fp_mode_scope_arm.h), which has no mode that flushes results
+// but not operands.
+static_assert(kThisBuild.isa == InstructionSet::Sse2, "on ARM only the SSE2 builds have a form");
+static_assert(kThisBuild.fpMode == FpModePolicy::FlushBoth || kThisBuild.fpMode == FpModePolicy::FlushProbedDaz,
+              "on ARM flush-to-zero acts on operands too: only the builds that set both FTZ and DAZ map onto it");
+#else
 #if defined(__SSE2_MATH__)
 inline constexpr bool kCompiledForSse2 = true;
 #else
@@ -45,5 +54,7 @@ static_assert(kThisBuild.isa != InstructionSet::X87 || !kCompiledWithSse,
 #endif
 static_assert(kThisBuild.fpMode == FpModePolicy::Untouched || kCompiledWithSse,
               "a build that sets FTZ needs the SSE control/status register");
+
+#endif
 
 }  // namespace gatecomp

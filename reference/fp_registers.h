@@ -40,7 +40,7 @@ public:
     ControlScope& operator=(const ControlScope&) = delete;
 
 private:
-    std::uint16_t cw_;
+    [[maybe_unused]] std::uint16_t cw_;  // x87 only
     std::uint32_t sse_ = 0;
 };
 

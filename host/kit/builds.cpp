@@ -126,8 +126,12 @@ std::string_view thisPlatform() noexcept {
     return "i686-windows";
 #elif defined(__i386__)
     return "i386-linux";
+#elif defined(__aarch64__) && defined(__linux__)
+    return "aarch64-linux";  // ARM Linux, with its builds compiled in
+#elif defined(__arm__) && defined(__linux__)
+    return "armhf-linux";
 #else
-#error "the host kit supports x86 Linux and Windows only"
+#error "the host kit supports x86 Linux and Windows and ARM Linux only"
 #endif
 }
 

@@ -28,6 +28,10 @@ function(gatecomp_add_host_kit platform)
   cmake_path(GET kit PARENT_PATH host)
   cmake_path(GET host PARENT_PATH root)
   gatecomp_host_kit_target(name ${platform})
+  set(cpu_features ${kit}/cpu_features.cpp)
+  if(platform MATCHES "^(aarch64|armhf)-linux$")
+    set(cpu_features ${kit}/cpu_features_arm.cpp)
+  endif()
   if(platform MATCHES "-windows$")
     set(loader ${kit}/shared_library_windows.cpp)
   else()
@@ -41,7 +45,7 @@ function(gatecomp_add_host_kit platform)
     ${kit}/params.cpp
     ${kit}/meters.cpp
     ${kit}/builds.cpp
-    ${kit}/cpu_features.cpp
+    ${cpu_features}
     ${kit}/shared_library.cpp
     ${kit}/deliverable.cpp
     ${kit}/c_entry.cpp
@@ -60,8 +64,15 @@ function(gatecomp_add_host_kit platform)
   # them (a double product rounded to float and widened back comes out
   # unrounded), which the reference corpus shows as envelopes one float step
   # off; the packed key filter of a pair is written out explicitly instead.
-  set_source_files_properties(${kit}/rich_entries.cpp PROPERTIES
-    COMPILE_OPTIONS "-msse2;-mfpmath=sse;-ffp-contract=off;-fno-fast-math;-fno-tree-vectorize")
+  # On ARM (clang) the same without the x86 flags: the ARM forms of the SSE2
+  # builds (dsp/isa_ops_arm.h).
+  if(platform MATCHES "^(aarch64|armhf)-linux$")
+    set_source_files_properties(${kit}/rich_entries.cpp PROPERTIES
+      COMPILE_OPTIONS "-ffp-contract=off;-fno-fast-math;-fno-vectorize;-fno-slp-vectorize")
+  else()
+    set_source_files_properties(${kit}/rich_entries.cpp PROPERTIES
+      COMPILE_OPTIONS "-msse2;-mfpmath=sse;-ffp-contract=off;-fno-fast-math;-fno-tree-vectorize")
+  endif()
   set(flags "")
   if(platform STREQUAL "i386-linux")
     # As the Windows kit (mingw-w64's default target): one library for every

@@ -10,7 +10,7 @@
 #include "host/kit/rich_entry_tables.h"
 #include "module/build_profile.h"
 
-#if !defined(__SSE2_MATH__)
+#if !defined(__SSE2_MATH__) && !defined(__aarch64__) && !defined(__arm__)
 #error "the richer chain does its double arithmetic in SSE2 (-msse2 -mfpmath=sse)"
 #endif
 

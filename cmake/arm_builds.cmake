@@ -1,0 +1,50 @@
+# ARM Linux (aarch64, armhf): a cross build of arm/ per target with clang
+# and Debian's cross runtime packages (cmake/<platform>.cmake), and its
+# tests here under qemu-user, with -L to the target's runtime. A target whose
+# toolchain is not installed is left out with a message (tools/install-deps.sh
+# installs it).
+option(GATECOMP_ARM "Also build for ARM Linux (aarch64, armhf) with clang and test under qemu-user" ON)
+if(NOT GATECOMP_ARM)
+  return()
+endif()
+find_program(GATECOMP_CLANGXX clang++)
+find_program(GATECOMP_LLD ld.lld)
+include(ExternalProject)
+
+# platform, triple, qemu program
+set(GATECOMP_ARM_TARGETS "aarch64-linux aarch64-linux-gnu qemu-aarch64" "armhf-linux arm-linux-gnueabihf qemu-arm")
+set(GATECOMP_ARM_PLATFORMS "")
+foreach(entry IN LISTS GATECOMP_ARM_TARGETS)
+  string(REPLACE " " ";" entry "${entry}")
+  list(GET entry 0 platform)
+  list(GET entry 1 triple)
+  list(GET entry 2 qemu)
+  find_program(GATECOMP_QEMU_${platform} ${qemu})
+  file(GLOB libstdcxx /usr/lib/gcc-cross/${triple}/*/libstdc++.so)
+  if(NOT GATECOMP_CLANGXX OR NOT GATECOMP_LLD OR NOT EXISTS /usr/${triple}/lib/crt1.o OR NOT libstdcxx
+     OR NOT GATECOMP_QEMU_${platform})
+    message(STATUS "No clang, lld, ${triple} cross runtime or ${qemu}: no ${platform} build (tools/install-deps.sh)")
+    continue()
+  endif()
+  list(APPEND GATECOMP_ARM_PLATFORMS ${platform})
+  set(build ${CMAKE_BINARY_DIR}/${platform})
+  set(GATECOMP_ARM_BUILD_${platform} ${build})
+  # Runs a program of the target: qemu-user with the target's runtime.
+  set(GATECOMP_ARM_RUN_${platform} ${GATECOMP_QEMU_${platform}} -L /usr/${triple})
+  ExternalProject_Add(gatecomp_${platform}
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}/arm
+    BINARY_DIR ${build}
+    CMAKE_ARGS
+      -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/${platform}.cmake
+      -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+      -DGATECOMP_ROOT=${CMAKE_SOURCE_DIR}
+      -DGATECOMP_VERSION=${PROJECT_VERSION}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND "")
+  if(GATECOMP_BUILD_TESTS)
+    # The compiled-in builds give the x86_64 deliverables' digests bit for bit.
+    add_test(NAME ${platform}.reference-digests
+      COMMAND ${GATECOMP_ARM_RUN_${platform}} ${build}/gatecomp_reference_check_${platform}
+              check ${CMAKE_SOURCE_DIR}/reference/digests.txt)
+  endif()
+endforeach()
