@@ -1,5 +1,7 @@
 #!/bin/sh
-# Installs what building and testing every deliverable needs on Debian.
+# Installs what building and testing every deliverable needs on Debian. The ARM
+# builds use clang with Debian's cross runtime packages, never a GCC cross
+# compiler: installing one removes g++-multilib, which the i386 builds need.
 set -e
 SUDO=
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -13,4 +15,6 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
     dpkg-dev file procps lintian jalv jackd2 qemu-user \
     libjack-jackd2-dev liblilv-dev lsp-plugins-lv2 x42-plugins valgrind \
     dpf-source patch ardour xvfb wine64 g++-mingw-w64-x86-64 \
-    libx11-dev xdotool imagemagick x11-utils libgl1-mesa-dri ffmpeg sox nsis
+    libx11-dev xdotool imagemagick x11-utils libgl1-mesa-dri ffmpeg sox nsis \
+    lld libc6-dev-arm64-cross libstdc++-12-dev-arm64-cross binutils-aarch64-linux-gnu \
+    libc6-dev-armhf-cross libstdc++-12-dev-armhf-cross binutils-arm-linux-gnueabihf
