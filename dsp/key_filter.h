@@ -24,6 +24,34 @@ template <class V>
     return y;
 }
 
+// A section's coefficients as a frame loop that knows its filters before the
+// first frame holds them: for a pair, each coefficient in both lanes, formed
+// once per call, so that a frame multiplies by it as it stands in memory
+// instead of spreading it to both lanes again. Each lane's products are the
+// ones a double coefficient gives.
+template <class V>
+struct Section {
+    V b0, b1, b2, a1, a2;
+
+    static Section of(const kit::BiquadCoefficients& c) {
+        if constexpr (sizeof(V) == sizeof(double)) {
+            return Section{c.b0, c.b1, c.b2, c.a1, c.a2};
+        } else {
+            return Section{V{c.b0, c.b0}, V{c.b1, c.b1}, V{c.b2, c.b2}, V{c.a1, c.a1}, V{c.a2, c.a2}};
+        }
+    }
+};
+
+// The same section with its coefficients in lanes: the same operations in
+// the same order.
+template <class V>
+[[gnu::always_inline]] inline V biquad(const Section<V>& c, V& z1, V& z2, V x) {
+    const V y = c.b0 * x + z1;
+    z1 = c.b1 * x - c.a1 * y + z2;
+    z2 = c.b2 * x - c.a2 * y;
+    return y;
+}
+
 // The filter memories of one key channel (V = double) or of both lanes
 // (V = KeyPair), [high-pass, low-pass][z1, z2]: a frame loop keeps them in a
 // local of its own, in registers, and stores them in the RichState after the

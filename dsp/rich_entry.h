@@ -67,6 +67,12 @@ struct RichEntry {
             runRichOneChannel<kRich, L, F, true, true>(values, frame, numFrames, in, out, key, *state);
         } else if (mixesInCall(richValues, richState)) {
             runRichOneChannel<kRich, L, F, true, false>(values, frame, numFrames, in, out, key, *state);
+        } else if (plainCall(richValues, richState, key, &in, &out, 1, numFrames, state)) {
+            const auto at = SharedStride::of<S>(in.stride);
+            withKeyFilters(richValues, [&]<bool HighPass, bool LowPass>() {
+                runRichOneChannelPlain<kRich, L, F, HighPass, LowPass>(values, frame, numFrames, in.at, out.at, at,
+                                                                       *state);
+            });
         } else {
             runRichOneChannel<kRich, L, F, false, false>(values, frame, numFrames, in, out, key, *state);
         }
@@ -90,10 +96,17 @@ struct RichEntry {
         const RichCallValues richValues = RichCallValues::make(*r.params, a.params.gateThreshold);
         kit::RichState richState = *r.state;
         RichFrame frame{richValues, richState};
+        const Cursor<S> ins[] = {in0, in1}, outs[] = {out0, out1};
         if (aimRamps(richValues, outputGainOf(values, richValues), richState)) {
             runRichPair<kRich, F, true, true>(values, frame, numFrames, in0, in1, out0, out1, key, *state);
         } else if (mixesInCall(richValues, richState)) {
             runRichPair<kRich, F, true, false>(values, frame, numFrames, in0, in1, out0, out1, key, *state);
+        } else if (plainCall(richValues, richState, key, ins, outs, 2, numFrames, state)) {
+            const auto at = SharedStride::of<S>(in0.stride);
+            withKeyFilters(richValues, [&]<bool HighPass, bool LowPass>() {
+                runRichPairPlain<kRich, F, HighPass, LowPass>(values, frame, numFrames, in0.at, in1.at, out0.at,
+                                                              out1.at, at, *state);
+            });
         } else {
             runRichPair<kRich, F, false, false>(values, frame, numFrames, in0, in1, out0, out1, key, *state);
         }

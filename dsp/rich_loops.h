@@ -1,7 +1,9 @@
 // The richer chain's frame loops: the library's loops (frame_loops.h) with
 // the key path before the detector and the output stage after the gain. The
 // gate's hysteresis and hold and the make-up gain sit in the chain's own
-// steps (chain.h), reached through CallValues::extra.
+// steps (chain.h), reached through CallValues::extra. Besides the loops that
+// test the call's settings per frame, the plain loops (below) serve the
+// calls that are common in a host, each knowing its key filter sections.
 #pragma once
 
 #include <cstdint>
@@ -238,6 +240,223 @@ template <BuildProfile P, Format F, bool Mixing, bool Moving>
     } else {
         both.store(rs.keyFilter);
     }
+}
+
+// The channels of a call whose buffers all have the same stride: one offset
+// from each channel's own data pointer, moved once per frame for all of
+// them (unsigned pointer-width arithmetic, as Cursor's).
+struct SharedStride {
+    std::uintptr_t offset;
+    std::uintptr_t step;
+
+    template <class Sample>
+    static SharedStride of(std::int32_t stride) {
+        return SharedStride{0, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(stride)) * sizeof(Sample)};
+    }
+    template <class Sample>
+    Sample& at(Sample* base) const {
+        return *reinterpret_cast<Sample*>(reinterpret_cast<std::uintptr_t>(base) + offset);
+    }
+    void advance() { offset += step; }
+};
+
+// Where a plain call's key filter runs, its loop reads (and filters) the
+// next frame's input before it stores this frame's output: the filter
+// depends on nothing the chain computes, so its latency then overlaps the
+// chain's instead of adding to it. That order gives the same results where
+// no output sample lies on an input sample of a later frame, and no input on
+// the state block: each output buffer is one of the inputs or shares no byte
+// with any of them, and no input shares one with the block. (A stride below
+// 1 or beyond kReadAheadStride leaves the call to the loops above.)
+inline constexpr std::int32_t kReadAheadStride = 1 << 16;
+
+template <class Sample>
+bool readAheadSafe(const Cursor<Sample>* inputs, const Cursor<Sample>* outputs, int channels, std::int32_t numFrames,
+                   const GateCompState* state) {
+    const std::int32_t stride = inputs[0].stride;
+    if (stride < 1 || stride > kReadAheadStride) return false;
+    // The bytes a buffer's frames cover, from its first sample to past its last.
+    const auto span = [&](const Sample* p, std::uint64_t (&range)[2]) {
+        range[0] = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+        range[1] = range[0] +
+                   static_cast<std::uint64_t>(numFrames - 1) * static_cast<std::uint64_t>(stride) * sizeof(Sample) +
+                   sizeof(Sample);
+    };
+    const auto overlap = [](const std::uint64_t (&a)[2], const std::uint64_t (&b)[2]) {
+        return a[0] < b[1] && b[0] < a[1];
+    };
+    std::uint64_t block[2];
+    block[0] = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(state));
+    block[1] = block[0] + sizeof(GateCompState);
+    for (int i = 0; i < channels; ++i) {
+        std::uint64_t in[2];
+        span(inputs[i].at, in);
+        if (overlap(in, block)) return false;
+        for (int o = 0; o < channels; ++o) {
+            if (outputs[o].at == inputs[i].at) continue;
+            std::uint64_t out[2];
+            span(outputs[o].at, out);
+            if (overlap(out, in)) return false;
+        }
+    }
+    return true;
+}
+
+// A plain call: the detector hears the processed input, key listen is off,
+// nothing ramps or mixes (RichEntry has decided that), every buffer has the
+// same stride and, where a key filter runs, the read-ahead is safe. Its
+// loops know before the first frame which key filter sections run, and run
+// the frame of the loops above on those settings without a test of them.
+template <class Sample>
+bool plainCall(const RichCallValues& v, const kit::RichState& s, const KeyCursors<Sample>& key,
+               const Cursor<Sample>* inputs, const Cursor<Sample>* outputs, int channels, std::int32_t numFrames,
+               const GateCompState* state) {
+    if (key.channels != 0 || s.listen.at != 0.0) return false;
+    for (int c = 0; c < channels; ++c) {
+        if (inputs[c].stride != inputs[0].stride || outputs[c].stride != inputs[0].stride) return false;
+    }
+    return !(v.highPassOn || v.lowPassOn) || readAheadSafe(inputs, outputs, channels, numFrames, state);
+}
+
+// Runs run.template operator()<HighPass, LowPass>() for the call's key
+// filter sections: one plain loop per combination.
+template <class Run>
+void withKeyFilters(const RichCallValues& v, Run&& run) {
+    if (v.highPassOn && v.lowPassOn) {
+        run.template operator()<true, true>();
+    } else if (v.highPassOn) {
+        run.template operator()<true, false>();
+    } else if (v.lowPassOn) {
+        run.template operator()<false, true>();
+    } else {
+        run.template operator()<false, false>();
+    }
+}
+
+// One frame's input samples and their converted values (x).
+template <class C, int Channels>
+struct FrameInput {
+    typename C::Sample s[Channels];
+    typename C::Input x[Channels];
+
+    template <class... Base>
+    static FrameInput read(const SharedStride& at, Base*... base) {
+        return FrameInput{{at.at(base)...}, {C::convertInput(at.at(base))...}};
+    }
+};
+
+// One channel of a plain call, with the high-pass and the low-pass where
+// they are on.
+template <BuildProfile P, Loop L, Format F, bool HighPass, bool LowPass>
+[[gnu::flatten]] void runRichOneChannelPlain(typename Chain<P, L, F>::CallValues& cv, RichFrame& frame,
+                                             std::int32_t numFrames, typename Chain<P, L, F>::Sample* in,
+                                             typename Chain<P, L, F>::Sample* out, SharedStride at,
+                                             GateCompState& state) {
+    using C = Chain<P, L, F>;
+    using R = RichSteps<P, L, F>;
+    using Real = typename C::Real;
+    using Input = FrameInput<C, 1>;
+    cv.extra = &frame;
+    kit::RichState& rs = frame.state;
+    const Section<double> highPass = Section<double>::of(frame.values.highPass);
+    const Section<double> lowPass = Section<double>::of(frame.values.lowPass);
+    auto memory = KeyMemory<double>::load(rs.keyFilter);
+    const auto keyOf = [&](const Input& f) {
+        Real k = C::Ops::widen(f.x[0]);
+        if constexpr (HighPass) k = biquad(highPass, memory.z[0][0], memory.z[0][1], k);
+        if constexpr (LowPass) k = biquad(lowPass, memory.z[1][0], memory.z[1][1], k);
+        return k;
+    };
+    // The frame read ahead (a filtered call) and its key.
+    Input ahead{};
+    Real aheadKey = 0.0;
+    if constexpr (HighPass || LowPass) {
+        ahead = Input::read(at, in);
+        aheadKey = keyOf(ahead);
+    }
+    for (std::int32_t i = 0; i < numFrames; ++i) {
+        keepStateInMemory(state);
+        Input f;
+        Real k;
+        if constexpr (HighPass || LowPass) {
+            f = ahead;
+            k = aheadKey;
+            if (i + 1 < numFrames) {
+                SharedStride next = at;
+                next.advance();
+                ahead = Input::read(next, in);
+                aheadKey = keyOf(ahead);
+            }
+        } else {
+            f = Input::read(at, in);
+            k = keyOf(f);
+        }
+        const auto gains = C::runFrame(cv, R::detectorOf(k), state);
+        const auto y = R::output(frame, f.s[0], f.x[0], gains.applied, k, 1.0, 0.0);
+        C::updateGainMeter(gains.combined, state);
+        at.at(out) = y;
+        at.advance();
+    }
+    memory.store(rs.keyFilter);
+}
+
+// The linked pair of a plain call: both channels' keys filtered side by
+// side where a section is on.
+template <BuildProfile P, Format F, bool HighPass, bool LowPass>
+[[gnu::flatten]] void runRichPairPlain(typename Chain<P, Loop::StereoPair, F>::CallValues& cv, RichFrame& frame,
+                                       std::int32_t numFrames, typename Chain<P, Loop::StereoPair, F>::Sample* in0,
+                                       typename Chain<P, Loop::StereoPair, F>::Sample* in1,
+                                       typename Chain<P, Loop::StereoPair, F>::Sample* out0,
+                                       typename Chain<P, Loop::StereoPair, F>::Sample* out1, SharedStride at,
+                                       GateCompState& state) {
+    using C = Chain<P, Loop::StereoPair, F>;
+    using R = RichSteps<P, Loop::StereoPair, F>;
+    using Input = FrameInput<C, 2>;
+    cv.extra = &frame;
+    kit::RichState& rs = frame.state;
+    const Section<KeyPair> highPass = Section<KeyPair>::of(frame.values.highPass);
+    const Section<KeyPair> lowPass = Section<KeyPair>::of(frame.values.lowPass);
+    auto both = KeyMemory<KeyPair>::load(rs.keyFilter);
+    const auto keyOf = [&](const Input& f) {
+        KeyPair k{C::Ops::widen(f.x[0]), C::Ops::widen(f.x[1])};
+        if constexpr (HighPass) k = biquad(highPass, both.z[0][0], both.z[0][1], k);
+        if constexpr (LowPass) k = biquad(lowPass, both.z[1][0], both.z[1][1], k);
+        return k;
+    };
+    Input ahead{};
+    KeyPair aheadKey{};
+    if constexpr (HighPass || LowPass) {
+        ahead = Input::read(at, in0, in1);
+        aheadKey = keyOf(ahead);
+    }
+    for (std::int32_t i = 0; i < numFrames; ++i) {
+        keepStateInMemory(state);
+        Input f;
+        typename C::Real k0, k1;
+        if constexpr (HighPass || LowPass) {
+            f = ahead;
+            k0 = aheadKey[0];
+            k1 = aheadKey[1];
+            if (i + 1 < numFrames) {
+                SharedStride next = at;
+                next.advance();
+                ahead = Input::read(next, in0, in1);
+                aheadKey = keyOf(ahead);
+            }
+        } else {
+            f = Input::read(at, in0, in1);
+            k0 = C::Ops::widen(f.x[0]);
+            k1 = C::Ops::widen(f.x[1]);
+        }
+        const auto gains = C::runFrame(cv, R::louderOf(k0, k1), state);
+        const auto y0 = R::output(frame, f.s[0], f.x[0], gains.applied, k0, 1.0, 0.0);
+        const auto y1 = R::output(frame, f.s[1], f.x[1], gains.applied, k1, 1.0, 0.0);
+        C::updateGainMeter(gains.combined, state);
+        at.at(out0) = y0;
+        at.at(out1) = y1;
+        at.advance();
+    }
+    both.store(rs.keyFilter);
 }
 
 }  // namespace gatecomp::dsp
