@@ -46,16 +46,15 @@ struct IsaOps<InstructionSet::Sse2> : IsaCommon<double> {
     static constexpr std::uint64_t kSse2DefaultNan = 0xFFF8000000000000u;
 
     // r, the result of an operation on a and b, as SSE2 gives it: a NaN made
-    // from two operands that are not NaN is SSE2's default NaN. The test is
-    // one comparison and a branch that is taken only for such a NaN.
+    // from two operands that are not NaN is SSE2's default NaN; an operand's
+    // NaN is passed on as SSE2 passes it on. The test is one comparison and a
+    // branch that is taken only for a NaN; the rest is inline, without a
+    // call, so that the frame's steps stay inlined into one another.
     static Real asSse2(Real r, Real a, Real b) {
         if (r == r) [[likely]]
             return r;
-        return madeNan(r, a, b);
-    }
-    [[gnu::cold, gnu::noinline]] static Real madeNan(Real r, Real a, Real b) {
-        if (a != a || b != b) return r;  // an operand's NaN, passed on as SSE2 passes it on
-        return std::bit_cast<double>(kSse2DefaultNan);
+        const bool fromOperand = a != a || b != b;
+        return fromOperand ? r : std::bit_cast<double>(kSse2DefaultNan);
     }
 
     // a * b, a + b and a - b with `a` as the first operand, whatever
