@@ -5,7 +5,7 @@
 set -e
 SUDO=
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
-$SUDO dpkg --add-architecture i386
+for arch in i386 arm64 armhf; do $SUDO dpkg --add-architecture $arch; done
 $SUDO apt-get update
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
     ca-certificates cmake make g++ g++-multilib googletest binutils \
@@ -17,4 +17,5 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
     dpf-source patch ardour xvfb wine64 g++-mingw-w64-x86-64 \
     libx11-dev xdotool imagemagick x11-utils libgl1-mesa-dri ffmpeg sox nsis \
     lld libc6-dev-arm64-cross libstdc++-12-dev-arm64-cross binutils-aarch64-linux-gnu \
-    libc6-dev-armhf-cross libstdc++-12-dev-armhf-cross binutils-arm-linux-gnueabihf
+    libc6-dev-armhf-cross libstdc++-12-dev-armhf-cross binutils-arm-linux-gnueabihf \
+    lv2-dev:arm64 libcairo2-dev:arm64 libx11-dev:arm64 lv2-dev:armhf libcairo2-dev:armhf libx11-dev:armhf

@@ -3,8 +3,8 @@
 // passes the control ports' values to the processor before each block, the
 // side-chain inputs with the audio, and writes the processor's meters and
 // latency (the lookahead's delay) to their ports after it. The processor
-// loads the deliverable suited to this processor from the bundle and keeps
-// run() free of allocation, locks and system calls.
+// runs the build suited to this processor (processing.h) and keeps run()
+// free of allocation, locks and system calls.
 #include <lv2/core/lv2.h>
 
 #include <array>
@@ -14,6 +14,7 @@
 
 #include "gatecomp/plugin_processor.h"
 #include "ports.h"
+#include "processing.h"
 
 namespace {
 
@@ -68,11 +69,10 @@ LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char
     try {
         const lv2::PluginInfo* plugin = pluginOf(descriptor->URI);
         if (!plugin) return nullptr;
-        // The bundle carries this platform's deliverables in deliverables/line<N>/.
         std::string dir(bundlePath);
         if (!dir.empty() && dir.back() != '/') dir += '/';
         const auto channels = plugin->linkedPair ? kit::Channels::LinkedPair : kit::Channels::Mono;
-        kit::PluginProcessor processor(channels, dir + "deliverables");
+        kit::PluginProcessor processor = lv2::makeProcessor(channels, dir);
         processor.activate(rate);
         return new Instance{std::move(processor), *plugin, static_cast<std::uint32_t>(plugin->audio.size())};
     } catch (const std::exception&) {

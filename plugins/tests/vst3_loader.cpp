@@ -143,8 +143,12 @@ std::string binaryOf(const std::string& bundle) {
     const std::size_t slash = name.find_last_of("/\\");
     std::string stem = name.substr(slash == std::string::npos ? 0 : slash + 1);
     stem = stem.substr(0, stem.rfind(".vst3"));
-#ifdef _WIN32
+#if defined(_WIN32)
     return name + "/Contents/x86_64-win/" + stem + ".vst3";
+#elif defined(__aarch64__)
+    return name + "/Contents/aarch64-linux/" + stem + ".so";
+#elif defined(__arm__)
+    return name + "/Contents/armv7l-linux/" + stem + ".so";
 #else
     return name + "/Contents/x86_64-linux/" + stem + ".so";
 #endif
