@@ -283,14 +283,53 @@ TEST(PluginProcessor, OnlyPluginControlsCanBeSet) {
     EXPECT_EQ(p.settings().curveSize, kit::defaultOf(SettingsField::CurveSize));
 }
 
+// A preset that sets richer values of its own (rhythm-gate: hysteresis,
+// hold, the key high-pass), applied over richer controls moved away from
+// their defaults: every richer control holds the preset's value, written out
+// here by hand (the rest at their documented defaults), every library control
+// the preset's, and the blocks after it are the kit's richer chain with
+// those values.
 TEST(PluginProcessor, PresetSetsEveryPluginControl) {
+    // clang-format off
+    const std::pair<SettingsField, double> rhythmGate[] = {
+        {SettingsField::GateHysteresis, 6.0},   {SettingsField::GateHold, 15.0},
+        {SettingsField::KeyHighPassOn, 1.0},    {SettingsField::KeyHighPass, 150.0},
+        {SettingsField::KeyLowPassOn, 0.0},     {SettingsField::KeyLowPass, 5000.0},
+        {SettingsField::KeyListen, 0.0},        {SettingsField::ExternalKey, 0.0},
+        {SettingsField::MakeUp, 0.0},           {SettingsField::Mix, 100.0},
+        {SettingsField::Enabled, 1.0},          {SettingsField::GateDetector, 1.0},
+        {SettingsField::Lookahead, 0.0}};
+    const std::pair<SettingsField, double> elsewhere[] = {
+        {SettingsField::GateHysteresis, 1.0},   {SettingsField::GateHold, 400.0},
+        {SettingsField::KeyHighPassOn, 0.0},    {SettingsField::KeyHighPass, 900.0},
+        {SettingsField::KeyLowPassOn, 1.0},     {SettingsField::KeyLowPass, 1200.0},
+        {SettingsField::KeyListen, 1.0},        {SettingsField::ExternalKey, 1.0},
+        {SettingsField::MakeUp, -9.0},          {SettingsField::Mix, 30.0},
+        {SettingsField::Enabled, 0.0},          {SettingsField::GateDetector, 0.0},
+        {SettingsField::Lookahead, 4.0}};
+    // clang-format on
     kit::PluginProcessor p = makeProcessor(kit::Channels::Mono);
-    const kit::Preset& preset = *kit::findPreset("leveller");
+    p.activate(48000.0);
+    for (const auto& [field, value] : elsewhere) EXPECT_TRUE(p.set(field, value)) << kit::nameOf(field);
+    const kit::Preset& preset = *kit::findPreset("rhythm-gate");
     p.applyPreset(preset);
-    for (std::size_t i = 0; i < kit::kAllPluginControlCount; ++i) {
-        EXPECT_EQ(p.control(i), kit::valueOf(preset.settings, kit::allPluginControls()[i].field))
-            << kit::allPluginControls()[i].symbol;
+    kit::RichSettings want;
+    static_cast<kit::Settings&>(want) = preset.settings;
+    want.sampleRate = 48000.0;
+    for (const auto& [field, value] : rhythmGate) {
+        EXPECT_EQ(p.control(kit::indexOf(field)), value) << kit::nameOf(field);
+        kit::setValue(want, field, value);
     }
+    for (const kit::Control& c : kit::pluginControls()) {
+        EXPECT_EQ(p.control(kit::indexOf(c.field)), kit::valueOf(preset.settings, c.field)) << c.symbol;
+    }
+    EXPECT_EQ(p.latencyFrames(), 0u);
+    Signals signals(1);
+    signals.run(p, 0, kFrames);
+    kit::RichProcessor reference(want);
+    std::vector<float> expected = signals.in[0];
+    reference.process(expected.data(), expected.data(), kFrames);
+    EXPECT_EQ(signals.out[0], expected);
 }
 
 // The richer controls, set one block in, and a side-chain key: the samples

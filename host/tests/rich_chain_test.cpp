@@ -264,8 +264,12 @@ TEST(RichChain, BypassCrossfadesWithoutSteps) {
     }
 }
 
-// Make-up gain and mix: +6 dB scales the processed output, mix 0 is the dry
-// input sample for sample, 50 % is half of each.
+// Make-up gain and mix: +6 dB scales the processed output; mix 0 is the dry
+// input sample for sample, 100 % the processed output, and between them the
+// mix's share of the processed output plus the rest of the dry input. The
+// processed output is half the input here (make-up -6.02 dB), so that a mix
+// that gives the dry input the share meant for the processed one is off by
+// a quarter of the input at 25 % and 70 % (at 50 % the two read the same).
 TEST(RichChain, MakeUpAndMix) {
     std::vector<float> in(static_cast<std::size_t>(frames(0.1)), 0.0f);
     addTone(in, 440.0, 0.2, 0, frames(0.1));
@@ -277,18 +281,33 @@ TEST(RichChain, MakeUpAndMix) {
     louder.makeUpDb = 6.0;
     RichProcessor up(louder);
     const std::vector<float> madeUp = run(up, in, 128).out;
-    RichSettings dry = s;
-    dry.mixPercent = 0.0;
-    RichProcessor none(dry);
-    EXPECT_EQ(run(none, in, 128).out, in);
-    RichSettings half = s;
-    half.mixPercent = 50.0;
-    RichProcessor parallel(half);
-    const std::vector<float> mixed = run(parallel, in, 128).out;
     const double up6 = std::pow(10.0, 6.0 / 20.0);
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        ASSERT_NEAR(madeUp[i], processed[i] * up6, 1e-6) << i;
-        ASSERT_NEAR(mixed[i], 0.5 * processed[i] + 0.5 * in[i], 1e-6) << i;
+    for (std::size_t i = 0; i < in.size(); ++i) ASSERT_NEAR(madeUp[i], processed[i] * up6, 1e-6) << i;
+
+    RichSettings halved = s;
+    halved.makeUpDb = -20.0 * std::log10(2.0);
+    RichProcessor down(halved);
+    const std::vector<float> wet = run(down, in, 128).out;
+    // Once the gate is open (at ratio 1 the compressor does nothing), the
+    // processed output is the input at the make-up gain.
+    for (std::size_t i = static_cast<std::size_t>(frames(0.01)); i < in.size(); ++i) {
+        ASSERT_NEAR(wet[i], 0.5 * in[i], 1e-6) << i;
+    }
+    for (const double percent : {0.0, 25.0, 50.0, 70.0, 100.0}) {
+        RichSettings m = halved;
+        m.mixPercent = percent;
+        RichProcessor p(m);
+        const std::vector<float> mixed = run(p, in, 128).out;
+        if (percent == 0.0) {
+            EXPECT_EQ(mixed, in) << "mix 0 %: the dry input itself";
+        }
+        if (percent == 100.0) {
+            EXPECT_EQ(mixed, wet) << "mix 100 %: the processed output itself";
+        }
+        const double share = percent / 100.0;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            ASSERT_NEAR(mixed[i], share * wet[i] + (1.0 - share) * in[i], 1e-6) << "mix " << percent << " %, frame " << i;
+        }
     }
 }
 
