@@ -14,10 +14,17 @@
 //    libsndfile decodes from the input (opened by name; of a file behind
 //    ID3v2 tags, the file behind them: see leading_tag.h), which are at
 //    least one and, where the format states its length exactly (the
-//    oracle's own table), as many as it announces, and of a WAV or AIFF
-//    file whose data chunk libsndfile finds longer than the file, never;
+//    oracle's own table), as many as it announces, and of a WAV, AIFF or
+//    AU file whose data libsndfile finds longer than the file, never;
 //  - failure: one of the tool's run errors about the file, in the tool's
-//    words (file_messages.h), and nothing in the directory.
+//    words (file_messages.h), and nothing in the directory; one that says
+//    the file ends before the length its header announces only where the
+//    oracle itself sees the file cut (libsndfile's log shows a header that
+//    gives more audio than the file holds, libsndfile does not open it, or
+//    a format that states its length by the oracle's table decodes to fewer
+//    frames than it announces), with no more seconds found than announced;
+//    one that says the file holds no samples never of a file that
+//    announces samples in such a format.
 // Any other exception, a crash, a sanitizer report, a hang (-timeout) or an
 // allocation beyond -malloc_limit_mb is a finding.
 //
@@ -123,9 +130,39 @@ std::vector<std::string> entriesOf(const std::string& directory) {
     return names;
 }
 
+// Bytes of one sample of the encodings of a fixed size, 0 for others. The
+// oracle's own table.
+long long sampleBytes(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_ULAW:
+        case SF_FORMAT_ALAW: return 1;
+        case SF_FORMAT_PCM_16: return 2;
+        case SF_FORMAT_PCM_24: return 3;
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT: return 4;
+        case SF_FORMAT_DOUBLE: return 8;
+        default: return 0;
+    }
+}
+
+// Bytes that a container's data chunk size counts besides the samples: the
+// chunk header of Wave64, the edit count of CAF, the offset and block size
+// of an AIFF SSND chunk.
+long long dataChunkHeader(int format) {
+    switch (format & SF_FORMAT_TYPEMASK) {
+        case SF_FORMAT_W64: return 24;
+        case SF_FORMAT_CAF: return 4;
+        case SF_FORMAT_AIFF: return 8;
+        default: return 0;
+    }
+}
+
 struct Decoded {
     bool opens = false;
     bool dataChunkCut = false;  // libsndfile found a data chunk longer than the file
+    bool logSaysShort = false;  // its log shows, by another of its lines, less audio than the header gives
     int channels = 0;
     int sampleRate = 0;
     sf_count_t frames = 0;  // decoded, not as the header says
@@ -145,8 +182,9 @@ Decoded decode(const std::string& path) {
     d.sampleRate = info.samplerate;
     d.announced = info.frames;
     d.format = info.format;
-    // libsndfile's log names a WAV data chunk or an AIFF SSND chunk whose
-    // size is not what the file holds: "data : 388080 (should be 27356)".
+    // libsndfile's log names a WAV data chunk, an AIFF SSND chunk or an AU
+    // header's data size that is not what the file holds: "data : 388080
+    // (should be 27356)".
     // Only a size past what the file holds is a cut file; a smaller one, a
     // size one byte past it (the byte that pads a chunk to an even length,
     // which holds no sample), and the sizes a writer to a pipe leaves in
@@ -154,20 +192,51 @@ Decoded decode(const std::string& path) {
     std::vector<char> log(16384);
     sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
     const std::string text(log.data());
-    for (const char* chunk : {"\ndata : ", "\n SSND : "}) {
+    long long dataChunkBytes = 0;  // the first data chunk's size, as the log gives it
+    for (const char* chunk : {"\ndata : ", "\n SSND : ", "\n  Data Size   : "}) {
         const std::size_t at = text.find(chunk);
         if (at == std::string::npos) continue;
         long long stated = 0, held = 0;
-        if (std::sscanf(text.c_str() + at + std::strlen(chunk), "%lld (should be %lld)", &stated, &held) == 2 &&
-            stated > held + 1 && stated != 0xFFFFFFFFLL && stated != 0x7FFFF000LL) {
+        const int read = std::sscanf(text.c_str() + at + std::strlen(chunk), "%lld (should be %lld)", &stated, &held);
+        if (read == 2 && stated > held + 1 && stated != 0xFFFFFFFFLL && stated != 0x7FFFF000LL) {
             d.dataChunkCut = true;
         }
+        if (read >= 1 && dataChunkBytes == 0) dataChunkBytes = stated;
+    }
+    // Other lines that show a cut: an RF64 ds64 chunk or an AIFF COMM chunk
+    // that counts more frames than the sample data holds.
+    long long counted = 0, stated = 0;
+    const std::size_t ds64 = text.find("Calculated frame count ");
+    if (ds64 != std::string::npos &&
+        std::sscanf(text.c_str() + ds64, "Calculated frame count %lld does not match value from 'ds64' chunk of %lld",
+                    &counted, &stated) == 2 &&
+        counted < stated) {
+        d.logSaysShort = true;
+    }
+    const std::size_t comm = text.find("Frame count read from 'COMM' chunk (");
+    if (comm != std::string::npos &&
+        std::sscanf(text.c_str() + comm,
+                    "Frame count read from 'COMM' chunk (%lld) not equal to frame count\n*** calculated from length "
+                    "of 'SSND' chunk (%lld)",
+                    &stated, &counted) == 2 &&
+        counted < stated) {
+        d.logSaysShort = true;
     }
     if (info.channels >= 1 && info.channels <= 2) {
         std::vector<float> piece(4096 * 2);
         while (const sf_count_t n = sf_readf_float(file, piece.data(), 4096)) d.frames += n;
     }
     sf_close(file);
+    // A first data chunk that gives more bytes of samples of a fixed size
+    // than libsndfile decodes (from a later data chunk, say, or a data
+    // chunk that runs past the end of a Wave64 file, whose log line gives
+    // no size it should be); the pad byte aside.
+    const long long frameBytes = sampleBytes(info.format) * info.channels;
+    const long long dataBytes = dataChunkBytes - dataChunkHeader(info.format);
+    if (frameBytes > 0 && dataChunkBytes != 0xFFFFFFFFLL && dataChunkBytes != 0x7FFFF000LL &&
+        dataBytes > d.frames * frameBytes + 1) {
+        d.logSaysShort = true;
+    }
     return d;
 }
 
@@ -183,6 +252,15 @@ bool statesItsLength(int format) {
         case SF_FORMAT_MPEG_LAYER_III: return false;
         default: return true;
     }
+}
+
+// Whether the oracle sees a file cut off: libsndfile's log shows a header
+// that gives more audio than the file holds, libsndfile does not open it
+// (it refuses a CAF data chunk past the end of the file), or a format
+// that states its length exactly decodes to fewer frames than it announces.
+bool seenCut(const Decoded& in) {
+    if (!in.opens || in.dataChunkCut || in.logSaysShort) return true;
+    return statesItsLength(in.format) && in.announced != SF_COUNT_MAX && in.frames < in.announced;
 }
 
 // Frames in a block of the block-coded encodings libsndfile writes, at most
@@ -251,13 +329,28 @@ void checkSuccess(const Bench& bench, const Decoded& in, const std::string& outp
     std::filesystem::remove(output);
 }
 
-void checkFailure(const Bench& bench, const std::string& output, const CliError& error) {
+void checkFailure(const Bench& bench, const Decoded& in, const std::string& output, const CliError& error) {
     const std::string message = error.what();
     GCFUZZ_CHECK(dynamic_cast<const RunError*>(&error) != nullptr,
                  "a file's contents gave a failure of exit code %d, not a run error: %s", error.exitCode(),
                  message.c_str());
     GCFUZZ_CHECK(isToolFileMessage(message, bench.inputName, output), "not one of the tool's messages: %s",
                  message.c_str());
+    // What the tool says of the file's length, against what the oracle sees.
+    const std::string cut = bench.inputName + " ends after ";
+    if (message.rfind(cut, 0) == 0) {
+        GCFUZZ_CHECK(seenCut(in), "the tool calls a file cut that decodes to the %lld frames it announces: %s",
+                     static_cast<long long>(in.frames), message.c_str());
+        double found = 0, announced = 0;
+        GCFUZZ_CHECK(std::sscanf(message.c_str() + cut.size(), "%lf s of the %lf s", &found, &announced) == 2 &&
+                         found <= announced,
+                     "a cut file with more audio than it announces: %s", message.c_str());
+    }
+    const bool announcesSamples =
+        in.opens && statesItsLength(in.format) && in.announced > 0 && in.announced != SF_COUNT_MAX;
+    GCFUZZ_CHECK(!(announcesSamples && message == bench.inputName + " holds no samples; there is nothing to process"),
+                 "the tool finds no samples in a file that announces %lld frames, of which %lld decode: %s",
+                 static_cast<long long>(in.announced), static_cast<long long>(in.frames), message.c_str());
     const std::vector<std::string> entries = entriesOf(bench.directory);
     GCFUZZ_CHECK(entries.empty(), "a failure left %s behind in the output directory (%s)", entries[0].c_str(),
                  message.c_str());
@@ -307,7 +400,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkSuccess(bench, in, job.output, outcome);
     } catch (const CliError& error) {
         if (tracing()) std::fprintf(stderr, "gatecomp: %s\n", error.what());
-        checkFailure(bench, job.output, error);
+        checkFailure(bench, in, job.output, error);
     }
     return 0;
 }

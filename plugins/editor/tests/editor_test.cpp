@@ -317,6 +317,101 @@ TEST(EditorInput, DragFineDragDoubleClickAndTyping) {
     EXPECT_EQ(host.open, 0);
 }
 
+// Pointer timing on two sliders: only a second press on the same slider
+// within a double-click's time gives the default; slow clicks, clicks on
+// different sliders and drags keep the value (a drag moves it).
+TEST(EditorInput, DoubleClickTiming) {
+    enum class Act { Click, Drag, PressMoveRelease };
+    struct Step {
+        Act act;
+        int slider;  // 0: the compressor threshold, 1: the gate threshold
+        double seconds;
+    };
+    enum class Ends { Kept, Default, Moved };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        Ends first, second;
+    };
+    const Case cases[] = {
+        {"one click", {{Act::Click, 0, 1.0}}, Ends::Kept, Ends::Kept},
+        {"two slow clicks, 0.6 s apart", {{Act::Click, 0, 1.0}, {Act::Click, 0, 1.6}}, Ends::Kept, Ends::Kept},
+        {"two slow clicks, 3 s apart", {{Act::Click, 0, 1.0}, {Act::Click, 0, 4.0}}, Ends::Kept, Ends::Kept},
+        {"three slow clicks", {{Act::Click, 0, 1.0}, {Act::Click, 0, 1.7}, {Act::Click, 0, 2.4}}, Ends::Kept,
+         Ends::Kept},
+        {"a fast double-click", {{Act::Click, 0, 1.0}, {Act::Click, 0, 1.15}}, Ends::Default, Ends::Kept},
+        {"a double-click 0.3 s apart", {{Act::Click, 0, 1.0}, {Act::Click, 0, 1.3}}, Ends::Default, Ends::Kept},
+        {"a slow click, then a fast double-click",
+         {{Act::Click, 0, 1.0}, {Act::Click, 0, 2.0}, {Act::Click, 0, 2.15}},
+         Ends::Default,
+         Ends::Kept},
+        {"a fast double-click whose second press moves",
+         {{Act::Click, 0, 1.0}, {Act::PressMoveRelease, 0, 1.15}},
+         Ends::Default,
+         Ends::Kept},
+        {"a drag, then a click at once", {{Act::Drag, 0, 1.0}, {Act::Click, 0, 1.15}}, Ends::Moved, Ends::Kept},
+        {"a click, then a slow drag", {{Act::Click, 0, 1.0}, {Act::Drag, 0, 2.0}}, Ends::Moved, Ends::Kept},
+        {"a drag, then a fast double-click",
+         {{Act::Drag, 0, 1.0}, {Act::Click, 0, 1.1}, {Act::Click, 0, 1.2}},
+         Ends::Default,
+         Ends::Kept},
+        {"fast clicks on two sliders", {{Act::Click, 0, 1.0}, {Act::Click, 1, 1.15}}, Ends::Kept, Ends::Kept},
+        {"fast clicks on one slider, another, the first",
+         {{Act::Click, 0, 1.0}, {Act::Click, 1, 1.1}, {Act::Click, 0, 1.2}},
+         Ends::Kept,
+         Ends::Kept},
+        {"a click on one slider, then a fast double-click on another",
+         {{Act::Click, 0, 1.0}, {Act::Click, 1, 1.1}, {Act::Click, 1, 1.2}},
+         Ends::Kept,
+         Ends::Default},
+    };
+    const std::size_t sliders[] = {indexOf("comp_threshold"), indexOf("gate_threshold")};
+    const double start[] = {-40.0, -80.0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder host;
+        ed::Editor e(host);
+        e.setSize(ed::kDesignWidth * 1.25, ed::kDesignHeight * 1.25);
+        for (int k = 0; k < 2; ++k) {
+            e.model().setValue(sliders[k], start[k]);
+            ASSERT_NE(start[k], e.model().control(sliders[k]).defaultValue);
+        }
+        for (const Step& s : c.steps) {
+            const std::size_t i = sliders[s.slider];
+            double x = 0, y = 0;
+            sliderPoint(e, i, e.model().value(i), x, y);
+            ASSERT_TRUE(e.press(x, y, false, s.seconds));
+            const double dx = s.act == Act::Click ? 0.0 : 40.0;
+            if (s.act != Act::Click) e.motion(x + dx, y, false);
+            e.release(x + dx, y);
+        }
+        const Ends ends[] = {c.first, c.second};
+        for (int k = 0; k < 2; ++k) {
+            const std::size_t i = sliders[k];
+            const double value = e.model().value(i), fallback = e.model().control(i).defaultValue;
+            switch (ends[k]) {
+                case Ends::Kept: EXPECT_EQ(value, start[k]) << "slider " << k; break;
+                case Ends::Default: EXPECT_EQ(value, fallback) << "slider " << k; break;
+                case Ends::Moved:
+                    EXPECT_GT(value, start[k]) << "slider " << k;
+                    EXPECT_NE(value, fallback) << "slider " << k;
+                    break;
+            }
+            // The host hears of every change, and of none where nothing changed.
+            const auto last = std::find_if(host.changes.rbegin(), host.changes.rend(),
+                                           [&](const Recorder::Change& ch) { return ch.index == i; });
+            if (ends[k] == Ends::Kept) {
+                EXPECT_TRUE(last == host.changes.rend()) << "slider " << k << " told the host of a change";
+            } else if (last == host.changes.rend()) {
+                ADD_FAILURE() << "slider " << k << " did not tell the host";
+            } else {
+                EXPECT_EQ(last->value, value) << "slider " << k;
+            }
+        }
+        EXPECT_EQ(host.open, 0);
+    }
+}
+
 TEST(EditorLayout, EveryControlHasARowInItsGroupInsideTheDesign) {
     const ed::Layout l;
     for (std::size_t i = 0; i < ed::kControlCount; ++i) {
