@@ -121,7 +121,7 @@ std::vector<BatchFile> collectBatch(const std::vector<std::string>& inputs, cons
 }
 
 int runBatch(const std::vector<BatchFile>& files, std::vector<std::string> problems, const ProcessJob& common,
-             const kit::Deliverable& deliverable, int jobs) {
+             const ChosenBuild& deliverable, int jobs) {
     std::mutex lock;
     BatchProgress progress(files.size(), common.run.progress);
     for (const std::string& problem : problems) std::fprintf(stderr, "gatecomp: %s\n", problem.c_str());

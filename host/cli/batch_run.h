@@ -29,6 +29,6 @@ std::vector<BatchFile> collectBatch(const std::vector<std::string>& inputs, cons
 // Runs every file; returns the exit code (0 all written, 1 some failed, 130
 // interrupted). `common` gives the settings and run options.
 int runBatch(const std::vector<BatchFile>& files, std::vector<std::string> problems, const ProcessJob& common,
-             const kit::Deliverable& deliverable, int jobs);
+             const ChosenBuild& deliverable, int jobs);
 
 }  // namespace gatecomp::cli

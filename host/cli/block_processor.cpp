@@ -2,7 +2,7 @@
 
 namespace gatecomp::cli {
 
-BlockProcessor::BlockProcessor(const kit::Deliverable& deliverable, const kit::Setup& setup, int channels)
+BlockProcessor::BlockProcessor(const ChosenBuild& deliverable, const kit::Setup& setup, int channels)
     : entry_(channels == 1 ? deliverable.mono() : deliverable.stereo()),
       channels_(channels),
       params_(setup.params),

@@ -1,10 +1,11 @@
-// One call of a loaded deliverable per block of interleaved frames: the mono
+// One call of the chosen build's entry points per block of interleaved frames: the mono
 // entry point for one channel, the stereo entry point for a linked pair. The
 // processor owns the state block for the whole run.
 #pragma once
 
 #include <cstdint>
 
+#include "chosen_build.h"
 #include "gatecomp/gatecomp.h"
 #include "gatecomp/host_kit.h"
 
@@ -13,7 +14,7 @@ namespace gatecomp::cli {
 class BlockProcessor {
 public:
     // `setup` must outlive the processor (its curve is read on every call).
-    BlockProcessor(const kit::Deliverable& deliverable, const kit::Setup& setup, int channels);
+    BlockProcessor(const ChosenBuild& deliverable, const kit::Setup& setup, int channels);
 
     void process(const std::int16_t* in, std::int16_t* out, std::int32_t frames);
     void process(const float* in, float* out, std::int32_t frames);

@@ -1,7 +1,7 @@
-// gatecomp builds: the deliverables of this platform, whether their
-// files are there, which this processor can run, and which is the default.
-#include <sys/stat.h>
-
+// gatecomp builds: the builds of the table, whether each is there (its
+// deliverable file, or compiled into the tool where there are no
+// deliverables to load), which this processor can run, and which is the
+// default.
 #include <cstdio>
 
 #include "cli_error.h"
@@ -14,11 +14,6 @@ namespace {
 
 constexpr OptionDef kDistOption[] = {{"dist", true}};
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 int buildsCommand(std::span<const std::string> argv) {
@@ -29,16 +24,16 @@ int buildsCommand(std::span<const std::string> argv) {
         return 0;
     }
     if (!args.positionals().empty()) throw UsageError("builds takes no argument: " + args.positionals()[0]);
-    const std::string dir = platformDirectory(args);
+    const BuildSource source(args);
     const kit::CpuFeatures cpu = kit::detectCpu();
     const kit::BuildInfo& suited = kit::pickBuild(cpu);
 
-    std::printf("deliverables in %s\nthis processor: %s\n\n", dir.c_str(), kit::describe(cpu).c_str());
+    std::printf("%s\nthis processor: %s\n\n", source.description().c_str(), kit::describe(cpu).c_str());
     std::printf("  %-4s  %-18s  %-10s  %-13s  %s\n", "line", "target", "code", "needs", "on this processor");
     for (const kit::BuildInfo& build : kit::allBuilds()) {
-        const bool present = exists(kit::deliverablePath(dir, build));
+        const std::string absence = source.absence(build);
         const bool runs = kit::canRun(build, cpu);
-        std::string state = !present ? "file missing" : runs ? "runs" : "cannot run";
+        std::string state = !absence.empty() ? absence : runs ? "runs" : "cannot run";
         if (&build == &suited) state += "  (default)";
         std::printf("  %-4d  %-18s  %-10s  %-13s  %s\n", build.line, std::string(build.target).c_str(),
                     std::string(build.instructions).c_str(), kit::describe(build.requirement), state.c_str());

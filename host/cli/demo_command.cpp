@@ -65,7 +65,7 @@ int demoCommand(std::span<const std::string> argv) {
     readRunOptions(args, job);
     checkJob(job);
     // Resolve the deliverable before anything is written.
-    const kit::Deliverable deliverable = chooseDeliverable(args);
+    const ChosenBuild deliverable = chooseDeliverable(args);
 
     catchInterrupts();
     writeTake(job.input);

@@ -53,7 +53,7 @@ double peakOf(const std::int16_t* samples, std::size_t count) {
 }
 
 template <class Sample>
-RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& deliverable,
+RunReport runAs(InputAudio& input, OutputAudio& output, const ChosenBuild& deliverable,
                 const kit::Setup& setup, const RunOptions& options, LevelHistory& history) {
     const int channels = input.channels();
     BlockProcessor processor(deliverable, setup, channels);
@@ -222,7 +222,7 @@ RunReport runAs(InputAudio& input, OutputAudio& output, const kit::Deliverable& 
 
 }  // namespace
 
-RunReport runFile(InputAudio& input, OutputAudio& output, const kit::Deliverable& deliverable,
+RunReport runFile(InputAudio& input, OutputAudio& output, const ChosenBuild& deliverable,
                   const kit::Setup& setup, const RunOptions& options, LevelHistory& history) {
     if (input.samplePath() == SamplePath::Int16) {
         return runAs<std::int16_t>(input, output, deliverable, setup, options, history);

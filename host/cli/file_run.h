@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "audio_file.h"
+#include "chosen_build.h"
 #include "gatecomp/host_kit.h"
 #include "gatecomp/rich_chain.h"
 #include "level_history.h"
@@ -42,7 +43,7 @@ struct RunReport {
 
 // Throws RunError for read and write failures, CliError (exit 130) when
 // interrupted.
-RunReport runFile(InputAudio& input, OutputAudio& output, const kit::Deliverable& deliverable,
+RunReport runFile(InputAudio& input, OutputAudio& output, const ChosenBuild& deliverable,
                   const kit::Setup& setup, const RunOptions& options, LevelHistory& history);
 
 }  // namespace gatecomp::cli

@@ -102,7 +102,7 @@ int processCommand(std::span<const std::string> argv) {
             throw RunError("cannot create the output directory " + *outputDir + ": " +
                            (ec ? ec.message() : std::string("a file of that name is in the way")));
         }
-        const kit::Deliverable deliverable = chooseDeliverable(args);
+        const ChosenBuild deliverable = chooseDeliverable(args);
         catchInterrupts();
         return runBatch(batch, problems, job, deliverable, jobs);
     }
@@ -118,7 +118,7 @@ int processCommand(std::span<const std::string> argv) {
     job.input = files[0];
     job.output = files[1];
     checkJob(job);
-    const kit::Deliverable deliverable = chooseDeliverable(args);
+    const ChosenBuild deliverable = chooseDeliverable(args);
     catchInterrupts();
     printOutcome(job, runProcessJob(job, deliverable));
     return 0;

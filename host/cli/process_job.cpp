@@ -69,7 +69,7 @@ void checkKey(const InputAudio& key, const InputAudio& in) {
 // The richer chain runs the arithmetic of the build the kit picks for this
 // processor; another deliverable (--build, --library) has only the
 // library's steps.
-void checkRichBuild(const kit::Deliverable& deliverable) {
+void checkRichBuild(const ChosenBuild& deliverable) {
     const kit::BuildInfo* rich = kit::richBuild(kit::detectCpu());
     if (!rich) throw RunError("the richer chain's settings need a processor with SSE2");
     const kit::BuildInfo* build = deliverable.build();
@@ -97,7 +97,7 @@ int containerOf(const ProcessJob& job) {
 }
 
 std::string summaryOf(const ProcessJob& job, const InputAudio& in, const OutputAudio& out,
-                      const kit::Deliverable& deliverable, const RunReport& r) {
+                      const ChosenBuild& deliverable, const RunReport& r) {
     const double seconds = static_cast<double>(r.frames) / in.sampleRate();
     const std::string output = job.output == kStandardStream ? "standard output" : job.output;
     std::string s = in.name() + " -> " + output + "\n";
@@ -246,7 +246,7 @@ void checkJob(const ProcessJob& job) {
     }
 }
 
-JobOutcome runProcessJob(const ProcessJob& job, const kit::Deliverable& deliverable) {
+JobOutcome runProcessJob(const ProcessJob& job, const ChosenBuild& deliverable) {
     checkJob(job);
     const int container = containerOf(job);
 

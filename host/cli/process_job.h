@@ -59,7 +59,7 @@ void checkJob(const ProcessJob& job);
 // output nor the plot exists afterwards (and files that existed under those
 // names are untouched). Returns the summary and warnings rather than
 // printing them.
-JobOutcome runProcessJob(const ProcessJob& job, const kit::Deliverable& deliverable);
+JobOutcome runProcessJob(const ProcessJob& job, const ChosenBuild& deliverable);
 
 // Prints the outcome: the summary to standard output (to standard error when
 // the audio goes to standard output), the warnings to standard error.

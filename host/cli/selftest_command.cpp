@@ -1,7 +1,9 @@
 // gatecomp selftest: the reference digests checked on this processor, for
 // every deliverable it can run, at the x87 precision this thread has. One
 // line per deliverable: matches, differs (with the first difference), or
-// skipped (why). Exit 0 only if every deliverable that ran matches.
+// skipped (why). Exit 0 only if every deliverable that ran matches. Where the
+// builds are compiled into the tool (ARM Linux), those builds, against the
+// digests of the x86_64 Linux deliverables they must equal.
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -40,6 +42,17 @@ std::string digestsPath(const Arguments& args) {
 
 bool x87Code(const kit::BuildInfo& build) { return build.instructions != "SSE2"; }
 
+// The x87 precision of this thread. ARM has no x87 unit: its compiled-in
+// builds are SSE2 builds, whose results never depend on it, checked as the
+// x86_64 deliverables' are at 53 bits.
+#if defined(__aarch64__) || defined(__arm__)
+constexpr bool kX87Unit = false;
+int threadX87Precision() { return 53; }
+#else
+constexpr bool kX87Unit = true;
+int threadX87Precision() { return ref::x87Precision(); }
+#endif
+
 // Why a build is not checked here; empty when it is.
 std::string skipReason(const kit::BuildInfo& build, const kit::CpuFeatures& cpu, int precision) {
     if (!kit::canRun(build, cpu)) {
@@ -66,7 +79,7 @@ int selftestCommand(std::span<const std::string> argv) {
         return 0;
     }
     if (!args.positionals().empty()) throw UsageError("selftest takes no argument: " + args.positionals()[0]);
-    const std::string dir = platformDirectory(args);
+    const BuildSource source(args);
     const std::string digests = digestsPath(args);
     ref::DigestTable table;
     try {
@@ -76,19 +89,20 @@ int selftestCommand(std::span<const std::string> argv) {
     }
 
     const kit::CpuFeatures cpu = kit::detectCpu();
-    const int precision = ref::x87Precision();
-    std::printf("deliverables in %s\nreference digests %s\nthis processor: %s; x87 precision %d bits\n\n",
-                dir.c_str(), digests.c_str(), kit::describe(cpu).c_str(), precision);
+    const int precision = threadX87Precision();
+    const std::string x87 = kX87Unit ? "x87 precision " + std::to_string(precision) + " bits" : "no x87 unit";
+    std::printf("%s\nreference digests %s\nthis processor: %s; %s\n\n", source.description().c_str(),
+                digests.c_str(), kit::describe(cpu).c_str(), x87.c_str());
 
     // The loaded deliverables stay mapped while the subjects point into them.
-    std::vector<kit::Deliverable> loaded;
+    std::vector<ChosenBuild> loaded;
     loaded.reserve(kit::allBuilds().size());
     std::vector<ref::Subject> subjects;
     for (const kit::BuildInfo& build : kit::allBuilds()) {
         ref::Subject s{kit::buildName(build), x87Code(build), {nullptr, nullptr}, skipReason(build, cpu, precision)};
         if (s.skipped.empty()) {
             try {
-                loaded.push_back(kit::Deliverable::load(dir, build, cpu));
+                loaded.push_back(source.load(build, cpu));
                 s.entries = {loaded.back().mono(), loaded.back().stereo()};
             } catch (const kit::LoadError& e) {
                 s.skipped = e.what();
@@ -99,7 +113,8 @@ int selftestCommand(std::span<const std::string> argv) {
     // Builds without x87 code give the same results at either precision.
     const int checked = precision == 53 || precision == 64 ? precision : 64;
     int failures = 0, matches = 0;
-    for (const ref::Outcome& o : ref::checkSubjects(table, std::string(kit::thisPlatform()), subjects, {checked})) {
+    const std::string platform(source.referencePlatform());
+    for (const ref::Outcome& o : ref::checkSubjects(table, platform, subjects, {checked})) {
         std::printf("  %s\n", ref::describe(o).c_str());
         if (o.verdict == ref::Outcome::Verdict::Matches) ++matches;
         if (o.verdict == ref::Outcome::Verdict::Differs || o.verdict == ref::Outcome::Verdict::NoReference) ++failures;

@@ -15,7 +15,7 @@ constexpr double kFirstWrapped = 32768.0;
 
 }  // namespace
 
-WrapCheck::WrapCheck(const kit::Deliverable& deliverable, const kit::Setup& setup, int channels)
+WrapCheck::WrapCheck(const ChosenBuild& deliverable, const kit::Setup& setup, int channels)
     : shadow_(deliverable, setup, channels) {}
 
 void WrapCheck::clipBlock(std::int16_t* out) const {

@@ -16,7 +16,7 @@ namespace gatecomp::cli {
 
 class WrapCheck {
 public:
-    WrapCheck(const kit::Deliverable& deliverable, const kit::Setup& setup, int channels);
+    WrapCheck(const ChosenBuild& deliverable, const kit::Setup& setup, int channels);
 
     // Call before `processor` processes the same block.
     void countBlock(const BlockProcessor& processor, const std::int16_t* in, std::int32_t frames);
