@@ -8,8 +8,18 @@ if(NOT GATECOMP_ARM)
   return()
 endif()
 find_program(GATECOMP_CLANGXX clang++)
+# A part file added to cmake/ (arm_tests_<part>.cmake) is seen without a
+# fresh configure.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR})
 find_program(GATECOMP_LLD ld.lld)
 include(ExternalProject)
+# The package settings given to this build, given to the ARM packages too.
+set(arm_package_settings "")
+foreach(setting GATECOMP_PACKAGE_MAINTAINER GATECOMP_PACKAGE_REVISION)
+  if(DEFINED ${setting})
+    list(APPEND arm_package_settings "-D${setting}=${${setting}}")
+  endif()
+endforeach()
 
 # platform, triple, qemu program
 set(GATECOMP_ARM_TARGETS "aarch64-linux aarch64-linux-gnu qemu-aarch64" "armhf-linux arm-linux-gnueabihf qemu-arm")
@@ -29,8 +39,12 @@ foreach(entry IN LISTS GATECOMP_ARM_TARGETS)
   list(APPEND GATECOMP_ARM_PLATFORMS ${platform})
   set(build ${CMAKE_BINARY_DIR}/${platform})
   set(GATECOMP_ARM_BUILD_${platform} ${build})
-  # Runs a program of the target: qemu-user with the target's runtime.
-  set(GATECOMP_ARM_RUN_${platform} ${GATECOMP_QEMU_${platform}} -L /usr/${triple})
+  # Runs a program of the target: qemu-user with the target's runtime from
+  # Debian multiarch (libc6:<arch>, libstdc++6:<arch>), loader and libraries
+  # alike. The cross runtime in /usr/<triple> is for linking: its loader
+  # with the multiarch C library, which the loader's cache finds, hangs a
+  # program at its first thread.
+  set(GATECOMP_ARM_RUN_${platform} ${GATECOMP_QEMU_${platform}} -L /)
   ExternalProject_Add(gatecomp_${platform}
     SOURCE_DIR ${CMAKE_SOURCE_DIR}/arm
     BINARY_DIR ${build}
@@ -39,6 +53,7 @@ foreach(entry IN LISTS GATECOMP_ARM_TARGETS)
       -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
       -DGATECOMP_ROOT=${CMAKE_SOURCE_DIR}
       -DGATECOMP_VERSION=${PROJECT_VERSION}
+      ${arm_package_settings}
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
   if(GATECOMP_BUILD_TESTS)

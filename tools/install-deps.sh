@@ -18,5 +18,6 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
     libx11-dev xdotool imagemagick x11-utils libgl1-mesa-dri ffmpeg sox nsis \
     lld libc6-dev-arm64-cross libstdc++-12-dev-arm64-cross binutils-aarch64-linux-gnu \
     libc6-dev-armhf-cross libstdc++-12-dev-armhf-cross binutils-arm-linux-gnueabihf \
+    libc6:arm64 libstdc++6:arm64 libc6:armhf libstdc++6:armhf \
     lv2-dev:arm64 libcairo2-dev:arm64 libx11-dev:arm64 lv2-dev:armhf libcairo2-dev:armhf libx11-dev:armhf \
     libsndfile1-dev:arm64 libsndfile1-dev:armhf
