@@ -18,8 +18,14 @@ ExternalProject_Add(gatecomp_windows
   INSTALL_COMMAND "")
 
 if(GATECOMP_BUILD_TESTS)
-  # Wine keeps its own prefix inside the build tree, created at the first run.
+  # Wine keeps its own prefix inside the build tree, made (or brought up to
+  # date) by the first test, which every test that runs Wine in it requires:
+  # Wine programs started at once in a prefix that does not exist yet race to
+  # make it.
   set(wine_env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+  add_test(NAME i686-windows.wineprefix
+    COMMAND ${CMAKE_COMMAND} -E env ${wine_env} sh -c "\"$0\" wineboot --init && wineserver -w" ${GATECOMP_WINE})
+  set_tests_properties(i686-windows.wineprefix PROPERTIES FIXTURES_SETUP wineprefix TIMEOUT 300)
   add_test(NAME i686-windows.processing
     COMMAND ${CMAKE_COMMAND} -E env ${wine_env} ${GATECOMP_WINE} ${windows_build}/tests/gatecomp_tests_i686-windows.exe)
   foreach(target IN LISTS GATECOMP_TARGETS_OF_LINE_3)
@@ -61,4 +67,15 @@ if(GATECOMP_BUILD_TESTS)
               ${windows_build} ${CMAKE_SOURCE_DIR} $<TARGET_FILE:gatecomp_demo_i386-linux> ${GATECOMP_DIST_DIR}
               ${kit_test_dir}/zip)
   endif()
+  # Every test above that runs Wine.
+  set(wine_tests i686-windows.processing i686-windows.host_kit i686-windows.kit_setup i686-windows.demo
+      i686-windows.kit_zip)
+  foreach(target IN LISTS GATECOMP_TARGETS_OF_LINE_3)
+    list(APPEND wine_tests i686-windows.string.line3_${target} i686-windows.string-host.line3_${target})
+  endforeach()
+  foreach(test IN LISTS wine_tests)
+    if(TEST ${test})
+      set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wineprefix)
+    endif()
+  endforeach()
 endif()

@@ -18,25 +18,39 @@ local function say(...) io.stderr:write(table.concat({...}, " ") .. "\n") end
 local frames = tonumber(os.getenv("GATECOMP_ARDOUR_FRAMES"))
 AudioEngine:set_backend("None (Dummy)", "", "")
 local s = load_session(os.getenv("GATECOMP_ARDOUR_SESSION"), "session")
-assert(s, "cannot load the session")
+assert(s, "Ardour does not load the session in " .. os.getenv("GATECOMP_ARDOUR_SESSION"))
 local track = s:route_by_name("take"):to_track()
 local plugin
 if os.getenv("GATECOMP_ARDOUR_REOPEN") then
   plugin = track:nth_plugin(0)
-  assert(not plugin:isnil(), "the reopened session has no plugin on the track")
+  assert(not plugin:isnil(), "the reopened session holds no plugin first on the track")
   for index = 0, tonumber(os.getenv("GATECOMP_ARDOUR_COUNT")) - 1 do
     local value = ARDOUR.LuaAPI.get_processor_param(plugin, index, true)
     say(string.format("VALUE %d %.17g", index, value))
   end
 else
-  local kind = ARDOUR.PluginType.LV2
-  if os.getenv("GATECOMP_ARDOUR_TYPE") == "VST3" then kind = ARDOUR.PluginType.VST3 end
-  plugin = ARDOUR.LuaAPI.new_plugin(s, os.getenv("GATECOMP_ARDOUR_PLUGIN"), kind, "")
-  assert(not plugin:isnil(), "Ardour does not find " .. os.getenv("GATECOMP_ARDOUR_PLUGIN"))
+  local kind, kind_name = ARDOUR.PluginType.LV2, "LV2"
+  if os.getenv("GATECOMP_ARDOUR_TYPE") == "VST3" then kind, kind_name = ARDOUR.PluginType.VST3, "VST3" end
+  local name = os.getenv("GATECOMP_ARDOUR_PLUGIN")
+  -- Finding the plugin and making an instance of it fail for different
+  -- reasons: each says what failed.
+  if ARDOUR.LuaAPI.new_plugin_info(name, kind):isnil() then
+    local listed = {}
+    for info in ARDOUR.LuaAPI.list_plugins():iter() do
+      if info.type == kind then listed[#listed + 1] = info.name .. " (" .. info.unique_id .. ")" end
+    end
+    error(string.format("%s is not among the %d %s plugins Ardour lists: %s", name, #listed, kind_name,
+                        table.concat(listed, ", ")))
+  end
+  plugin = ARDOUR.LuaAPI.new_plugin(s, name, kind, "")
+  assert(not plugin:isnil(), "Ardour lists the " .. kind_name .. " plugin " .. name ..
+                             " but cannot make an instance of it (the plugin failed to load or to instantiate)")
   -- Inserted inactive and activated once its parameters are set.
-  assert(track:add_processor_by_index(plugin, 0, nil, false), "cannot insert the plugin")
+  assert(track:add_processor_by_index(plugin, 0, nil, false),
+         "Ardour made an instance of " .. name .. " but does not insert it at the top of the track")
   for index, value in string.gmatch(os.getenv("GATECOMP_ARDOUR_SETS") or "", "(%d+)=([-%d.e]+)") do
-    assert(ARDOUR.LuaAPI.set_processor_param(plugin, tonumber(index), tonumber(value)), "cannot set parameter " .. index)
+    assert(ARDOUR.LuaAPI.set_processor_param(plugin, tonumber(index), tonumber(value)),
+           "Ardour does not set parameter " .. index .. " of " .. name .. " to " .. value)
   end
   if os.getenv("GATECOMP_ARDOUR_SAVE_ONLY") then
     s:save_state("", false, false, false, false, false)
@@ -46,7 +60,7 @@ else
 end
 plugin:activate()
 local region = track:bounce_range(0, frames, ARDOUR.InterThreadInfo(), plugin, true, os.getenv("GATECOMP_ARDOUR_NAME"), false)
-assert(region and not region:isnil(), "the bounce failed")
+assert(region and not region:isnil(), "Ardour's bounce of the track through the plugin made no region")
 say("BOUNCED " .. region:source(0):to_filesource():path())
 if os.getenv("GATECOMP_ARDOUR_REOPEN") then say("LATENCY " .. plugin:signal_latency()) end
 if os.getenv("GATECOMP_ARDOUR_SAVE_AFTER") then s:save_state("", false, false, false, false, false) end

@@ -29,8 +29,10 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 # Runs ardour7-lua on a script, ending it by its process id if it hangs;
 # MODE (optional): the script's mode, GATECOMP_ARDOUR_SAVE_ONLY or
-# GATECOMP_ARDOUR_REOPEN, set for this run alone.
+# GATECOMP_ARDOUR_REOPEN, set for this run alone. How it ended is left in
+# ardour_status for ardour_error.
 ardour() {  # SCRIPT LOG [MODE]
+    ardour_status=0
     if [ -n "$3" ]; then
         env "$3=1" ardour7-lua "$1" > "$2" 2>&1 &
     else
@@ -45,10 +47,31 @@ ardour() {  # SCRIPT LOG [MODE]
     if kill -0 $pid 2> /dev/null; then
         kill $pid
         wait $pid 2> /dev/null || true
-        echo "ardour7-lua $1 hung; ended it"
+        ardour_status="still running after 120 s, and ended"
         return 1
     fi
-    wait $pid
+    wait $pid || ardour_status=$?
+    [ "$ardour_status" = 0 ]
+}
+
+# gatecomp process of the take into $work/cli.wav: CASE (for the message)
+# and the tool's options; a failure is named as the tool's, not Ardour's.
+cli_output() {  # CASE OPTIONS...
+    what=$1
+    shift
+    rm -f "$work/cli.wav"
+    "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" "$@" \
+        > "$work/cli.log" 2>&1 && return 0
+    cat "$work/cli.log"
+    fail "$what: gatecomp process $* failed: nothing to compare Ardour's bounce with"
+    return 1
+}
+
+# What failed in the last run of ardour(): the error its script raised (the
+# last "Error: FILE:LINE: " line of LOG), or how ardour7-lua ended.
+ardour_error() {  # LOG
+    why=$(sed -n 's/^Error: [^:]*:[0-9]*: //p' "$1" | tail -n 1)
+    echo "${why:-ardour7-lua ended with status $ardour_status without an error of its script (its log is above)}"
 }
 
 # luasession does not scan for VST3 plugins: fill Ardour's cache first.
@@ -58,9 +81,10 @@ for bundle in "$vst3_dir"/gatecomp-mono.vst3; do
 done
 
 "$tool" make "$work/take.wav" 1 float $GATECOMP_ARDOUR_FRAMES
-ardour "$here/ardour_session.lua" "$work/session.log" || { cat "$work/session.log"; exit 1; }
+ardour "$here/ardour_session.lua" "$work/session.log" ||
+    { cat "$work/session.log"; echo "FAIL: making the session: $(ardour_error "$work/session.log")"; exit 1; }
 source=$(sed -n 's/^SOURCE //p' "$work/session.log")
-[ -f "$source" ] || { cat "$work/session.log"; echo "FAIL: no source file"; exit 1; }
+[ -f "$source" ] || { cat "$work/session.log"; echo "FAIL: the new session names no region source file (SOURCE)"; exit 1; }
 cp "$work/take.wav" "$source"
 rm -rf "$work/session/peaks"/*
 
@@ -113,13 +137,12 @@ while read -r kind plugin settings; do
     log="$work/bounce$case_number.log"
     if ! ardour "$here/ardour_bounce.lua" "$log"; then
         cat "$log"
-        fail "$kind $settings: Ardour failed"
+        fail "$kind $settings: $(ardour_error "$log")"
         continue
     fi
     bounced=$(sed -n 's/^BOUNCED //p' "$log")
-    rm -f "$work/cli.wav"
     # shellcheck disable=SC2086
-    "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" $cli > /dev/null 2>&1
+    cli_output "$kind $settings" $cli || continue
     if "$tool" same "$bounced" "$work/cli.wav"; then :; else
         cat "$log"
         fail "$kind $settings: Ardour's bounce is not the output of gatecomp process"
@@ -148,7 +171,8 @@ reopen_sets=$({ echo "$parameters" | sed 's/^/parameter /'; echo "$reopen_settin
 count=$(echo "$parameters" | wc -l)
 # One case of a session set on a plugin that never ran, saved at once and
 # reopened (which bounces): KIND SETS LOG_PREFIX. The session before the
-# case is kept in session.saved; $log names the reopening's log.
+# case is kept in session.saved; $log names the reopening's log, $failed_log
+# the log of the run that failed.
 save_and_reopen() {
     plugin=urn:gatecomp:lv2:mono
     [ "$1" = VST3 ] && plugin="Guitar gate and compressor (mono)"
@@ -157,13 +181,15 @@ save_and_reopen() {
     export GATECOMP_ARDOUR_NAME="bounce$case_number" GATECOMP_ARDOUR_COUNT=$count
     rm -rf "$work/session.saved" && cp -a "$work/session" "$work/session.saved"
     log="$work/$3$case_number.log"
-    ardour "$here/ardour_bounce.lua" "$log.save" GATECOMP_ARDOUR_SAVE_ONLY &&
-        ardour "$here/ardour_bounce.lua" "$log" GATECOMP_ARDOUR_REOPEN
+    failed_log=$log.save
+    ardour "$here/ardour_bounce.lua" "$log.save" GATECOMP_ARDOUR_SAVE_ONLY || return 1
+    failed_log=$log
+    ardour "$here/ardour_bounce.lua" "$log" GATECOMP_ARDOUR_REOPEN
 }
 for kind in LV2 VST3; do
     if ! save_and_reopen $kind "$reopen_sets" reopen; then
-        cat "$log.save" "$log" 2> /dev/null
-        fail "$kind set, saved at once and reopened: Ardour failed"
+        cat "$log.save" "$log" 2> /dev/null || true  # the second run may not have begun
+        fail "$kind set, saved at once and reopened: $(ardour_error "$failed_log")"
         rm -rf "$work/session" && mv "$work/session.saved" "$work/session"
         continue
     fi
@@ -182,9 +208,8 @@ for kind in LV2 VST3; do
         *MISMATCH*) fail "$kind set, saved at once and reopened: the reopened plugin holds other values: $cli"
                     continue ;;
     esac
-    rm -f "$work/cli.wav"
     # shellcheck disable=SC2086
-    "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" $cli > /dev/null 2>&1
+    cli_output "$kind set, saved at once and reopened" $cli || continue
     if "$tool" same "$bounced" "$work/cli.wav"; then :; else
         fail "$kind set, saved at once and reopened: the bounce is not the output of gatecomp process $cli"
     fi
@@ -201,15 +226,13 @@ index_of() {  # SYMBOL: its parameter index
 lookahead_sets="$(index_of lookahead)=2 $(index_of gate_detector)=1"
 for kind in LV2 VST3; do
     if ! save_and_reopen $kind "$lookahead_sets" lookahead; then
-        cat "$log.save" "$log" 2> /dev/null
-        fail "$kind lookahead: Ardour failed"
+        cat "$log.save" "$log" 2> /dev/null || true  # the second run may not have begun
+        fail "$kind lookahead: $(ardour_error "$failed_log")"
     else
         grep -q '^LATENCY 96$' "$log" || fail "$kind lookahead: Ardour reads the latency as $(sed -n 's/^LATENCY //p' "$log")"
-        rm -f "$work/cli.wav"
-        "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" --lookahead 2 \
-            --gate-detector peak > /dev/null 2>&1
-        "$tool" same "$(sed -n 's/^BOUNCED //p' "$log")" "$work/cli.wav" ||
-            fail "$kind lookahead 2 ms, reopened: Ardour's compensated bounce is not gatecomp process --lookahead 2"
+        cli_output "$kind lookahead" --lookahead 2 --gate-detector peak &&
+            { "$tool" same "$(sed -n 's/^BOUNCED //p' "$log")" "$work/cli.wav" ||
+              fail "$kind lookahead 2 ms, reopened: Ardour's compensated bounce is not gatecomp process --lookahead 2"; }
     fi
     rm -rf "$work/session" && mv "$work/session.saved" "$work/session"
 done
@@ -234,7 +257,7 @@ for fixture in "$here"/fixtures/session-*.xml; do
     log="$work/old$case_number.log"
     if ! ardour "$here/ardour_bounce.lua" "$log" GATECOMP_ARDOUR_REOPEN; then
         cat "$log"
-        fail "$name: Ardour failed to reopen the session"
+        fail "$name: reopening the session: $(ardour_error "$log")"
     elif ! "$tool" same "$(sed -n 's/^BOUNCED //p' "$log")" "$expected"; then
         fail "$name: reopened by this build, the session does not sound as it did in the release that saved it"
     fi

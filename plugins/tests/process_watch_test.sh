@@ -18,15 +18,19 @@ for variant in mono stereo; do
     rm -f "$work/out-$format.wav"
     if [ "$format" = clap ]; then
         "$clap_host" "$clap_dir/gatecomp-$variant.clap" --block 4096 --automate --zero-frames \
-            --in "$work/take-$format.wav" --key "$work/take-$format.wav" --out "$work/out-$format.wav" || failed=1
+            --in "$work/take-$format.wav" --key "$work/take-$format.wav" --out "$work/out-$format.wav" ||
+            { echo "FAIL: $variant $format: the watched CLAP host exited with status $?"; failed=1; }
     else
         "$vst3_loader" "$vst3_dir/gatecomp-$variant.vst3" --automate \
-            --in "$work/take-$format.wav" --key "$work/take-$format.wav" --out "$work/out-$format.wav" > /dev/null || failed=1
+            --in "$work/take-$format.wav" --key "$work/take-$format.wav" --out "$work/out-$format.wav" \
+            > "$work/loader.out" ||
+            { echo "FAIL: $variant $format: the watched VST3 loader exited with status $?"
+              grep ' calls' "$work/loader.out"; failed=1; }
     fi
     # A plugin that gave up would pass its input through and pass.
     if "$tool" same "$work/out-$format.wav" "$work/take-$format.wav" > /dev/null 2>&1; then
         echo "FAIL: $variant $format output is its input"; failed=1
     fi
 done
-[ $failed -eq 0 ] || { echo "FAILED: see above"; exit 1; }
+[ $failed -eq 0 ] || exit 1
 echo "no $format process() allocated, locked or entered the kernel"

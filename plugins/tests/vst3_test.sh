@@ -21,8 +21,19 @@ work=$6
 mkdir -p "$work"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
+# gatecomp process of the take into $work/cli.wav with OPTIONS; a failure is
+# named as the tool's, not taken for the plugin's output differing.
+cli_output() {  # OPTIONS...
+    rm -f "$work/cli.wav"
+    "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" "$@" > "$work/cli.log" 2>&1 ||
+        { cat "$work/cli.log"; fail "gatecomp process $* failed: nothing to compare the plugin's output with"; }
+}
 
-$loader "$bundles/gatecomp-mono.vst3" "$bundles/gatecomp-stereo.vst3" | tr -d '\r' > "$work/list"
+status=0
+$loader "$bundles/gatecomp-mono.vst3" "$bundles/gatecomp-stereo.vst3" > "$work/list.raw" || status=$?
+tr -d '\r' < "$work/list.raw" > "$work/list"
+# Every check below reads the list: without one, they would only guess.
+[ $status -eq 0 ] || { cat "$work/list"; echo "FAIL: the loader did not list the bundles (status $status)"; exit 1; }
 for name in "Guitar gate and compressor (mono)" "Guitar gate and compressor (linked stereo)"; do
     grep -qF "class \"$name\" Audio Module Class" "$work/list" || fail "no plugin \"$name\""
 done
@@ -120,9 +131,9 @@ for variant in mono stereo; do
         rm -f "$work/vst3.wav" "$work/cli.wav"
         # shellcheck disable=SC2086
         $loader "$bundles/gatecomp-$variant.vst3" --in "$work/take.wav" --out "$work/vst3.wav" $sets > /dev/null ||
-            fail "$variant $settings: the loader failed"
+            fail "$variant $settings: the loader exited with status $?"
         # shellcheck disable=SC2086
-        "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" $cli > /dev/null 2>&1
+        cli_output $cli
         "$tool" same "$work/vst3.wav" "$work/cli.wav" || fail "$variant $settings: not the output of gatecomp process"
     done
     # Keyed through the side-chain bus from a file shorter than the take (as
@@ -137,17 +148,16 @@ for variant in mono stereo; do
             --set "$(index_of "External key")=1" --set "$(index_of "Gate hysteresis")=6" \
             --set "$(index_of "Gate hold")=20" --set "$(index_of "Key high-pass on")=1" \
             --set "$(index_of "Key high-pass")=150" --set "$(index_of "Make-up gain")=2.5" \
-            --set "$(index_of "Mix")=90" > /dev/null || fail "$variant keyed: the loader failed"
-        "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" --key "$work/key$width.wav" \
-            --gate-hysteresis 6 --gate-hold 20 --key-high-pass 150 --make-up 2.5 --mix 90 > /dev/null 2>&1
+            --set "$(index_of "Mix")=90" > /dev/null || fail "$variant keyed: the loader exited with status $?"
+        cli_output --key "$work/key$width.wav" --gate-hysteresis 6 --gate-hold 20 --key-high-pass 150 --make-up 2.5 --mix 90
         "$tool" same "$work/vst3.wav" "$work/cli.wav" ||
             fail "$variant keyed from a $width-channel file: not the output of gatecomp process --key"
     done
     # The host's bypass on.
     rm -f "$work/vst3.wav" "$work/cli.wav"
     $loader "$bundles/gatecomp-$variant.vst3" --in "$work/take.wav" --out "$work/vst3.wav" \
-        --set "$(index_of Bypass)=1" > /dev/null || fail "$variant bypassed: the loader failed"
-    "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" --bypass > /dev/null 2>&1
+        --set "$(index_of Bypass)=1" > /dev/null || fail "$variant bypassed: the loader exited with status $?"
+    cli_output --bypass
     "$tool" same "$work/vst3.wav" "$work/cli.wav" || fail "$variant, the host's bypass on: not gatecomp process --bypass"
     # Normalised values past either end, infinite or NaN, as a careless host
     # may send them: the nearer end, NaN ignored (every output frame written,
@@ -157,11 +167,11 @@ for variant in mono stereo; do
         --set-normalised "$(index_of "Compressor ratio")=7" --set-normalised "$(index_of "Compressor threshold")=inf" \
         --set-normalised "$(index_of "Gate open time")=-3" --set-normalised "$(index_of "Make-up gain")=-inf" \
         --set-normalised "$(index_of "Mix")=1.5" --set-normalised "$(index_of "Output gain (6 dB steps)")=nan" \
-        > /dev/null || fail "$variant, normalised values out of range: the loader failed"
+        > /dev/null || fail "$variant, normalised values out of range: the loader exited with status $?"
     $loader "$bundles/gatecomp-$variant.vst3" --in "$work/take.wav" --out "$work/careful.wav" \
         --set-normalised "$(index_of "Compressor ratio")=1" --set-normalised "$(index_of "Compressor threshold")=1" \
         --set-normalised "$(index_of "Gate open time")=0" --set-normalised "$(index_of "Make-up gain")=0" \
-        --set-normalised "$(index_of "Mix")=1" > /dev/null || fail "$variant, normalised ends: the loader failed"
+        --set-normalised "$(index_of "Mix")=1" > /dev/null || fail "$variant, normalised ends: the loader exited with status $?"
     "$tool" same "$work/vst3.wav" "$work/careful.wav" ||
         fail "$variant, normalised values out of range: not like the ends of the ranges"
     # Latency: the lookahead's frames at the rate, told to the host by the
@@ -169,7 +179,8 @@ for variant in mono stereo; do
     # again when the lookahead goes back to 0.
     for case in "2|96" "7.5|360" "0|0"; do
         $loader "$bundles/gatecomp-$variant.vst3" --in "$work/take.wav" --set "$(index_of Lookahead)=${case%|*}" --latency \
-            2> "$work/latency.err" | tr -d '\r' > "$work/latency.out" || fail "$variant latency: the loader failed"
+            2> "$work/latency.err" > "$work/latency.raw" || fail "$variant latency: the loader exited with status $?"
+        tr -d '\r' < "$work/latency.raw" > "$work/latency.out"
         told=$(sed -n 's/^host: //p' "$work/latency.err" | tr -d '\r')
         expected="latency changed to ${case#*|} frames"
         [ "${case#*|}" = 0 ] && expected=
@@ -182,9 +193,8 @@ for variant in mono stereo; do
         program=$((program + 1))
         rm -f "$work/vst3.wav" "$work/cli.wav"
         $loader "$bundles/gatecomp-$variant.vst3" --program $program --in "$work/take.wav" --out "$work/vst3.wav" \
-            > /dev/null || fail "$variant program $program: the loader failed"
-        "$gatecomp" process "$work/take.wav" "$work/cli.wav" --dist "$lv2_bundle/deliverables" --preset "$preset" \
-            > /dev/null 2>&1
+            > /dev/null || fail "$variant program $program: the loader exited with status $?"
+        cli_output --preset "$preset"
         "$tool" same "$work/vst3.wav" "$work/cli.wav" || fail "$variant program $program: not gatecomp process --preset $preset"
     done
 done

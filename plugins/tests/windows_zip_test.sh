@@ -35,9 +35,9 @@ for folder in 'Common Files\\CLAP' 'Common Files\\VST3'; do
 done
 for variant in mono stereo; do
     wine "$build/gatecomp_clap_host.exe" "$top/CLAP/gatecomp-$variant.clap" --list > "$work/clap.list" ||
-        { echo "FAIL: gatecomp-$variant.clap from the zip does not load"; failed=1; }
+        { echo "FAIL: our CLAP host, listing gatecomp-$variant.clap from the zip, exited with status $?"; failed=1; }
 done
 wine "$build/gatecomp_vst3_loader.exe" "$top/VST3/gatecomp-mono.vst3" "$top/VST3/gatecomp-stereo.vst3" > "$work/vst3.list" ||
-    { echo "FAIL: the VST3 bundles from the zip do not load"; failed=1; }
+    { echo "FAIL: our VST3 loader, listing the VST3 bundles from the zip, exited with status $?"; failed=1; }
 [ $failed -eq 0 ] || exit 1
 echo "the Windows plugin zip holds both formats, the README, and its plugins load"

@@ -9,15 +9,17 @@
 //   gatecomp_jack_take play IN OUT --to PORT[,PORT] --from PORT[,PORT]
 //       plays IN into the --to ports and records the --from ports, one per
 //       channel; writes to OUT the recording aligned with IN by the measured
-//       latency, as many frames as IN. Exits 0 after a clean run, 3 when the
-//       server reported xruns or the recorder missed a period (OUT is not
+//       latency, as many frames as IN. Exits 0 after a run in which every
+//       block went through the chain within one period (the server's xruns
+//       are counted, not held against it), 3 when the chain broke (OUT is not
 //       written), 1 on errors, 2 on bad arguments.
 //
 // The latency is measured on the signal: the first frame in which some
 // channel's magnitude exceeds 2^-60 marks the start of the sound in IN and in
 // the recording (2^-60 lies far below any sound and far above the tiny
 // constants some builds add to keep silence out of the denormal range), and
-// the latency is the distance between the two in JACK frame time.
+// the latency is the distance between the two in frames of the periods that
+// carried them.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -51,12 +53,13 @@ int play(const std::string& in, const std::string& out, const std::vector<std::s
          const std::vector<std::string>& from) {
     const rt::Take take = rt::readTake(in);
     const rt::LiveRunResult r = rt::playAndRecord(take, to, from, kExtraFrames);
-    std::printf("period %u frames at %u Hz; xruns %ld; missed periods %ld\n", r.periodFrames, r.sampleRate, r.xruns,
-                r.missedCycles);
-
-    // Where the server lost periods, frame times and recorded frames part
-    // ways: such a run proves nothing and is not aligned.
-    if (r.xruns != 0 || r.missedCycles != 0) return 3;
+    std::printf("period %u frames at %u Hz; xruns %ld; ", r.periodFrames, r.sampleRate, r.xruns);
+    if (r.standingBlocks != 0 || r.skippedBlocks != 0) {
+        std::printf("the chain broke: %ld periods without a block from the player, %ld blocks the recorder missed\n",
+                    r.standingBlocks, r.skippedBlocks);
+        return 3;
+    }
+    std::printf("every block went player, plugin, recorder within one period\n");
 
     const float marker = std::ldexp(1.0f, -60);
     const std::size_t inputMarker = rt::firstFrameAbove(take, marker);
@@ -65,19 +68,18 @@ int play(const std::string& in, const std::string& out, const std::vector<std::s
         std::fprintf(stderr, "no sound to align by in the %s\n", inputMarker == take.frames() ? "take" : "recording");
         return 1;
     }
-    // Recording frame j lies at frame time recordStart + j, take frame i was
-    // played at playStart + i; recordStart - playStart = recorderDelay.
-    const long latency = r.recorderDelay + static_cast<long>(outputMarker) - static_cast<long>(inputMarker);
-    std::printf("latency %ld frames (sound starts at frame %zu of the take and %ld frames after it in the recording)\n",
-                latency, inputMarker, r.recorderDelay + static_cast<long>(outputMarker));
-    const long first = static_cast<long>(outputMarker) - static_cast<long>(inputMarker);
-    if (first < 0 || static_cast<std::size_t>(first) + take.frames() > r.recording.frames()) {
+    // Recording frame j came out of the plugin in the period in which take
+    // frame j went in, at the same place in the block.
+    const long latency = static_cast<long>(outputMarker) - static_cast<long>(inputMarker);
+    std::printf("latency %ld frames (sound starts at frame %zu of the take and at frame %zu of the recording)\n",
+                latency, inputMarker, outputMarker);
+    if (latency < 0 || static_cast<std::size_t>(latency) + take.frames() > r.recording.frames()) {
         std::fprintf(stderr, "the recording does not hold the whole take at that latency\n");
         return 1;
     }
     rt::Take aligned = r.recording;
-    aligned.samples.assign(r.recording.samples.begin() + first * take.channels,
-                           r.recording.samples.begin() + (first + static_cast<long>(take.frames())) * take.channels);
+    aligned.samples.assign(r.recording.samples.begin() + latency * take.channels,
+                           r.recording.samples.begin() + (latency + static_cast<long>(take.frames())) * take.channels);
     rt::writeTake(out, aligned);
     return 0;
 }

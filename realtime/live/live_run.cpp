@@ -14,8 +14,6 @@
 namespace gatecomp::realtime {
 namespace {
 
-constexpr std::int64_t kNotYet = -1;
-
 struct ClientCloser {
     void operator()(jack_client_t* c) const { jack_client_close(c); }
 };
@@ -48,51 +46,59 @@ struct Shared {
     std::vector<jack_port_t*> outs, ins;
 
     std::atomic<bool> startWanted{false};
-    std::atomic<std::int64_t> playStart{kNotYet};  // frame time of the take's first frame
+    bool playing = false;  // the player's own: the take has started
     std::size_t played = 0;
+    std::atomic<std::uint64_t> playedBlocks{0};  // blocks of the take the player has written
 
     std::vector<float> recorded;  // interleaved, capacity frames
     std::size_t capacity = 0;
     std::size_t recordedFrames = 0;
-    std::atomic<std::int64_t> recordStart{kNotYet};
-    std::uint32_t nextCycle = 0;
-    std::atomic<long> missedCycles{0};
+    bool recording = false;        // the recorder's own, as lastBlocks
+    std::uint64_t lastBlocks = 0;  // playedBlocks as the recorder's last period saw it
+    std::atomic<long> standingBlocks{0};  // periods the recorder ran and the player did not
+    std::atomic<long> skippedBlocks{0};   // blocks the player played that the recorder did not get
     std::atomic<bool> done{false};
 
     std::atomic<long> xruns{0};
     std::atomic<bool> shutDown{false};
 };
 
+// The take from the first period after the start is wanted, one block per
+// period; silence before and after it.
 int playPeriod(jack_nframes_t frames, void* arg) {
     auto& s = *static_cast<Shared*>(arg);
     const Take& take = *s.take;
-    if (s.playStart.load() == kNotYet && s.startWanted.load()) s.playStart.store(jack_last_frame_time(s.player));
-    const bool playing = s.playStart.load() != kNotYet;
+    if (!s.playing) s.playing = s.startWanted.load();
     for (int c = 0; c < take.channels; ++c) {
         auto* out = static_cast<float*>(jack_port_get_buffer(s.outs[c], frames));
         for (jack_nframes_t i = 0; i < frames; ++i) {
             const std::size_t frame = s.played + i;
-            out[i] = playing && frame < take.frames() ? take.at(frame, c) : 0.0f;
+            out[i] = s.playing && frame < take.frames() ? take.at(frame, c) : 0.0f;
         }
     }
-    if (playing) s.played += frames;
+    if (s.playing) {
+        s.played += frames;
+        s.playedBlocks.fetch_add(1);
+    }
     return 0;
 }
 
+// From the period in which the take's first block was played: what the
+// plugin made of each block, which JACK runs between the two clients within
+// the period. A period in which the player's count did not move on by one
+// (the player or the recorder missed a period the other ran) breaks the chain.
 int recordPeriod(jack_nframes_t frames, void* arg) {
     auto& s = *static_cast<Shared*>(arg);
-    const std::int64_t start = s.playStart.load();
-    const jack_nframes_t now = jack_last_frame_time(s.recorder);
-    // Frame times wrap around at 2^32; their difference does not.
-    if (start == kNotYet || static_cast<std::int32_t>(now - static_cast<jack_nframes_t>(start)) < 0 || s.done.load()) {
-        return 0;
+    const std::uint64_t blocks = s.playedBlocks.load();
+    if (blocks == 0 || s.done.load()) return 0;
+    if (!s.recording) {
+        s.recording = true;
+        if (blocks != 1) s.skippedBlocks.fetch_add(static_cast<long>(blocks - 1));  // the take's first block(s)
+    } else {
+        if (blocks == s.lastBlocks) s.standingBlocks.fetch_add(1);
+        if (blocks > s.lastBlocks + 1) s.skippedBlocks.fetch_add(static_cast<long>(blocks - s.lastBlocks - 1));
     }
-    if (s.recordStart.load() == kNotYet) {
-        s.recordStart.store(static_cast<std::int64_t>(now));
-    } else if (now != s.nextCycle) {
-        s.missedCycles.fetch_add(1);
-    }
-    s.nextCycle = now + frames;
+    s.lastBlocks = blocks;
     const std::size_t n = std::min<std::size_t>(frames, s.capacity - s.recordedFrames);
     const int channels = static_cast<int>(s.ins.size());
     for (int c = 0; c < channels; ++c) {
@@ -172,9 +178,8 @@ LiveRunResult playAndRecord(const Take& take, const std::vector<std::string>& to
     r.periodFrames = jack_get_buffer_size(s.player);
     r.sampleRate = rate;
     r.xruns = xruns;
-    r.missedCycles = s.missedCycles.load();
-    r.recorderDelay = static_cast<std::int32_t>(static_cast<jack_nframes_t>(s.recordStart.load()) -
-                                                static_cast<jack_nframes_t>(s.playStart.load()));
+    r.standingBlocks = s.standingBlocks.load();
+    r.skippedBlocks = s.skippedBlocks.load();
     return r;
 }
 

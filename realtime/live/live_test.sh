@@ -11,20 +11,35 @@
 # plugin and the tool meet the sound in the same state. The comparison skips
 # the lead-in. The recording is aligned by the latency measured on the signal
 # (gatecomp_jack_take: first sample above 2^-60 in the take and in the
-# recording, in JACK frame time).
+# recording, which holds from the period in which the take's first block
+# went in).
 #
-# A run in which the server reports an xrun proves nothing and is repeated, up
-# to three runs; the test fails only if no run is clean. Where a 64-frame
-# period gives three runs with xruns, the server restarts with 256 frames and
-# says so.
+# On a loaded machine the server's periods end late (xruns) without the
+# plugin's doing. The server runs in sync mode with a client timeout of two
+# seconds: it waits for a late period to end before it starts the next, so
+# player, plugin and recorder still run in that order within each period, and
+# a run is judged whenever every block went through that chain
+# (gatecomp_jack_take counts the periods in which it did not); the xruns are
+# printed, not held against the plugin. A run whose chain broke (a period
+# later than the timeout) proves nothing and is repeated, up to three runs.
 #
-# usage: live_test.sh BUNDLE JACK_TAKE AUDIO_TOOL GATECOMP WORKDIR
+# What the plugin itself causes fails the test in every run: jalv runs with
+# the call watch preloaded (JALV_WATCH, gatecomp_jalv_run_watch), which counts
+# every allocation, lock and system call inside the plugin's run() (there must
+# be none; PROBE shows that the watch sees a loaded module's calls) and times
+# each run() by its thread's processor time, which a loaded machine does not
+# lengthen: a run() that takes half of its block's duration would make xruns
+# of its own.
+#
+# usage: live_test.sh BUNDLE JACK_TAKE AUDIO_TOOL GATECOMP WORKDIR JALV_WATCH PROBE
 set -u
 bundle=$(realpath "$1")
 take_tool=$2
 audio_tool=$3
 gatecomp=$4
 work=$5
+jalv_watch=$(realpath "$6")
+probe=$(realpath "$7")
 mkdir -p "$work"
 work=$(realpath "$work")
 
@@ -34,6 +49,7 @@ export JACK_DEFAULT_SERVER="gatecomp-live-$$"
 export JACK_NO_START_SERVER=1
 export JACK_NO_AUDIO_RESERVATION=1
 rate=48000
+period=64
 lead_in=4800
 jalv_starts=0
 
@@ -60,9 +76,7 @@ fail() {
 }
 
 start_server() {
-    period=$1
-    stop "$server_pid"
-    jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r $rate -p "$period" \
+    jackd -n "$JACK_DEFAULT_SERVER" --no-realtime --sync -t 2000 -d dummy -r $rate -p "$period" \
         -w $((period * 1000000 / rate)) -C 0 -P 0 > "$work/jackd.log" 2>&1 &
     server_pid=$!
     "$take_tool" wait 10 || fail "the JACK server did not start"
@@ -88,13 +102,31 @@ start_jalv() {  # start_jalv URI CONTROLS...
     client=gatecomp_plugin_$jalv_starts
     to=$(ports $client "$inputs")
     from=$(ports $client "$outputs")
-    jalv -x -n $client "$@" "$uri" <&7 > "$work/jalv.log" 2>&1 &
+    rm -f "$work/watch.report"
+    env LD_PRELOAD="$jalv_watch" GATECOMP_LIVE_WATCH_REPORT="$work/watch.report" GATECOMP_WATCH_PROBE="$probe" \
+        jalv -x -n $client "$@" "$uri" <&7 > "$work/jalv.log" 2>&1 &
     jalv_pid=$!
     # shellcheck disable=SC2046
     "$take_tool" wait 10 $(echo "$to,$from" | tr , ' ') || fail "jalv did not start $uri"
 }
 
-# One case: up to three runs; a clean one must match the tool's output.
+# The watch's report on the plugin's run() in the jalv that just ended.
+check_watch() {  # check_watch NAME
+    report=$work/watch.report
+    [ -s "$report" ] || fail "$1: jalv ended without the watch's report on the plugin's run()"
+    grep -qx 'probe seen' "$report" ||
+        fail "$1: the watch in jalv does not see a loaded module's calls ($(head -n 1 "$report"))"
+    [ "$(sed -n 's/^runs //p' "$report")" -gt 0 ] 2> /dev/null || fail "$1: jalv never called the plugin's run()"
+    grep -qx 'calls 0' "$report" ||
+        fail "$1: the plugin's run() in jalv allocated, locked or entered the kernel: $(grep '^calls ' "$report")"
+    times=$(awk '/^longest_run_ns / { run = $2 } /^block_ns / { block = $2 }
+                 END { printf "%.1f us of processor time for a block of %.0f us\n", run / 1000, block / 1000
+                       exit !(2 * run < block) }' "$report") ||
+        fail "$1: the plugin's longest run() took $times, half of it or more: the xruns are the plugin's own"
+    echo "  the plugin's longest run(): $times"
+}
+
+# One case: up to three runs; one whose chain held must match the tool's output.
 live_case() {  # live_case URI NAME TAKE REFERENCE CONTROLS...
     uri=$1 name=$2 take=$3 reference=$4
     shift 4
@@ -105,14 +137,17 @@ live_case() {  # live_case URI NAME TAKE REFERENCE CONTROLS...
         stop "$jalv_pid"
         jalv_pid=
         echo "$name, run $run: $(tr '\n' ' ' < "$work/play.log")"
+        check_watch "$name, run $run"
         case $rc in
             0) ;;
-            3) echo "  (not compared: a run with xruns proves nothing)"; continue ;;
-            *) fail "the live run of $uri" ;;
+            3) echo "  (not compared: the recording does not follow the take block by block)"; continue ;;
+            *) fail "$name, run $run: gatecomp_jack_take play failed (status $rc)" ;;
         esac
-        grep -q "^latency 0 frames" "$work/play.log" || fail "$uri added latency"
+        grep -q "^latency 0 frames" "$work/play.log" ||
+            fail "$name: the output lags the input: $(grep '^latency' "$work/play.log")"
         "$take_tool" tail "$work/recording.wav" "$work/recording-take.wav" $lead_in
-        "$audio_tool" same "$work/recording-take.wav" "$reference" || fail "$name: the live recording differs"
+        "$audio_tool" same "$work/recording-take.wav" "$reference" ||
+            fail "$name: the live recording is not what gatecomp process makes of the take"
         return 0
     done
     return 1
@@ -133,7 +168,7 @@ preset=tight-gate
 # shellcheck source-path=SCRIPTDIR source=../../plugins/lv2/tests/preset_values.sh
 . "$(dirname "$0")/../../plugins/lv2/tests/preset_values.sh"
 
-start_server 64
+start_server
 for channels in 1 2; do
     if [ $channels -eq 1 ]; then
         uri=urn:gatecomp:lv2:mono inputs=in outputs=out
@@ -158,12 +193,7 @@ for channels in 1 2; do
         name="$uri, $settings settings"
         # shellcheck disable=SC2086
         live_case "$uri" "$name" "$work/take$channels.wav" "$reference" $jalv_controls && continue
-        [ "$period" -eq 64 ] || fail "$name: no run without xruns"
-        echo "This machine cannot hold a 64-frame period without xruns: using 256 frames from here on."
-        start_server 256
-        # shellcheck disable=SC2086
-        live_case "$uri" "$name" "$work/take$channels.wav" "$reference" $jalv_controls ||
-            fail "$name: no run without xruns"
+        fail "$name: in none of three runs did every block go through the chain"
     done
 done
 echo "every plugin live in JACK: bit-identical to gatecomp process, zero latency"

@@ -26,7 +26,9 @@ extern void* __libc_realloc(void* p, size_t size);
 extern void __libc_free(void* p);
 extern void* __libc_memalign(size_t alignment, size_t size);
 
-static __thread int watching; /* initial-exec TLS of the program: reading it never allocates */
+/* Initial-exec TLS, in the program or in a library loaded with it (LD_PRELOAD):
+ * reading it never allocates. */
+static __thread int watching __attribute__((tls_model("initial-exec")));
 static unsigned long counts[CALL_KINDS];
 
 static const char* const names[CALL_KINDS] = {
