@@ -7,11 +7,12 @@
 #include <lv2/urid/urid.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <utility>
 
+#include "gatecomp/controls.h"
 #include "signals.h"
 
 namespace gcbench {
@@ -109,37 +110,55 @@ struct Setting {
 
 float dbToLinear(double db) { return static_cast<float>(std::pow(10.0, db / 20.0)); }
 
-// One instance with its ports connected: audio ports to the chain's buffers,
-// control ports to values of their own, atom ports to an empty sequence (in)
-// or a buffer with room for what the plugin writes (out).
+// One instance with its ports connected: the main audio ports to the chain's
+// buffers, side-chain inputs left unconnected where the plugin allows it (as
+// a host with nothing to send them does) or to silence, control ports to
+// values of their own, atom ports to an empty sequence (in) or a buffer with
+// room for what the plugin writes (out). `error()` says why an instance
+// cannot be run.
 class Instance {
 public:
-    Instance(const LilvPlugin* plugin, const std::vector<Setting>& settings) {
+    Instance(const LilvPlugin* plugin, const std::vector<Setting>& settings, std::size_t channels, bool strict) {
         Host& h = host();
         LilvWorld* w = h.world();
+        const std::string uri = lilv_node_as_uri(lilv_plugin_get_uri(plugin));
         instance_ = lilv_plugin_instantiate(plugin, kSampleRate, h.features());
-        if (!instance_) return;
+        if (!instance_) {
+            error_ = uri + " does not instantiate";
+            return;
+        }
         LilvNode* audio = lilv_new_uri(w, LILV_URI_AUDIO_PORT);
         LilvNode* control = lilv_new_uri(w, LILV_URI_CONTROL_PORT);
         LilvNode* atom = lilv_new_uri(w, LV2_ATOM__AtomPort);
         LilvNode* input = lilv_new_uri(w, LILV_URI_INPUT_PORT);
+        LilvNode* sideChain = lilv_new_uri(w, LV2_CORE_PREFIX "isSideChain");
+        LilvNode* optional = lilv_new_uri(w, LV2_CORE__connectionOptional);
         const std::uint32_t ports = lilv_plugin_get_num_ports(plugin);
         controls_.assign(ports, 0.0f);
         atoms_.resize(ports);
         sequenceType_ = h.urids().id(LV2_ATOM__Sequence);
+        std::vector<bool> settingFound(settings.size(), false);
         for (std::uint32_t i = 0; i < ports; ++i) {
             const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
             const bool isInput = lilv_port_is_a(plugin, port, input);
             if (lilv_port_is_a(plugin, port, audio)) {
-                (isInput ? audioIn_ : audioOut_).push_back(i);
+                if (isInput && lilv_port_has_property(plugin, port, sideChain)) {
+                    const bool mayLeaveOpen = lilv_port_has_property(plugin, port, optional);
+                    if (!mayLeaveOpen && silence_.empty()) silence_.assign(kMaxBlock, 0.0f);
+                    lilv_instance_connect_port(instance_, i, mayLeaveOpen ? nullptr : silence_.data());
+                } else {
+                    (isInput ? audioIn_ : audioOut_).push_back(i);
+                }
             } else if (lilv_port_is_a(plugin, port, control)) {
                 LilvNode* def = nullptr;
                 lilv_port_get_range(plugin, port, &def, nullptr, nullptr);
                 if (def) controls_[i] = lilv_node_as_float(def);
                 lilv_node_free(def);
                 const char* symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
-                for (const Setting& s : settings) {
-                    if (std::strcmp(s.symbol, symbol) == 0) controls_[i] = s.value;
+                for (std::size_t k = 0; k < settings.size(); ++k) {
+                    if (std::strcmp(settings[k].symbol, symbol) != 0) continue;
+                    controls_[i] = settings[k].value;
+                    settingFound[k] = isInput;
                 }
                 lilv_instance_connect_port(instance_, i, &controls_[i]);
             } else if (lilv_port_is_a(plugin, port, atom)) {
@@ -154,6 +173,17 @@ public:
         lilv_node_free(control);
         lilv_node_free(atom);
         lilv_node_free(input);
+        lilv_node_free(sideChain);
+        lilv_node_free(optional);
+        if (audioIn_.size() != channels || audioOut_.size() != channels) {
+            error_ = uri + " has " + std::to_string(audioIn_.size()) + " main audio input(s) and " +
+                     std::to_string(audioOut_.size()) + " output(s), not " + std::to_string(channels) + " each";
+        }
+        // Our own plugins must take every setting: one left at its default
+        // would time another job.
+        for (std::size_t k = 0; strict && error_.empty() && k < settings.size(); ++k) {
+            if (!settingFound[k]) error_ = uri + " has no input control port \"" + settings[k].symbol + "\"";
+        }
         resetAtoms();
         lilv_instance_activate(instance_);
     }
@@ -165,9 +195,8 @@ public:
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
 
-    bool ok(std::size_t channels) const {
-        return instance_ && audioIn_.size() == channels && audioOut_.size() == channels;
-    }
+    // Empty when the instance can be run.
+    const std::string& error() const { return error_; }
 
     void run(std::int32_t frames, const float* const* in, float* const* out) {
         for (std::size_t c = 0; c < audioIn_.size(); ++c) {
@@ -180,6 +209,7 @@ public:
 
 private:
     static constexpr std::size_t kAtomBytes = 8192;
+    static constexpr std::size_t kMaxBlock = static_cast<std::size_t>(Lv2Chain::kMaxBlock);
 
     // Before each run(), as a host does: the input sequence empty, the output
     // buffer's size set to its capacity.
@@ -199,7 +229,9 @@ private:
     }
 
     LilvInstance* instance_ = nullptr;
+    std::string error_;
     std::vector<float> controls_;
+    std::vector<float> silence_;  // what side-chain inputs that must be connected read
     std::vector<std::vector<std::uint64_t>> atoms_;
     std::vector<std::uint32_t> audioIn_, audioOut_, atomIn_, atomOut_;
     LV2_URID sequenceType_ = 0;
@@ -207,14 +239,15 @@ private:
 
 class PluginChain : public Lv2Chain {
 public:
-    explicit PluginChain(int channels) : channels_(channels) {
+    PluginChain(int channels, bool strict) : channels_(channels), strict_(strict) {
         for (auto& b : between_) b.assign(kMaxBlock, 0.0f);
     }
-    bool add(const LilvPlugin* plugin, const std::vector<Setting>& settings) {
-        auto instance = std::make_unique<Instance>(plugin, settings);
-        if (!instance->ok(static_cast<std::size_t>(channels_))) return false;
+    // Empty, or why the plugin cannot be run.
+    std::string add(const LilvPlugin* plugin, const std::vector<Setting>& settings) {
+        auto instance = std::make_unique<Instance>(plugin, settings, static_cast<std::size_t>(channels_), strict_);
+        if (!instance->error().empty()) return instance->error();
         stages_.push_back(std::move(instance));
-        return true;
+        return {};
     }
     void run(std::int32_t frames, const float* const* in, float* const* out) override {
         // Every stage but the last writes to the buffers between the stages,
@@ -231,16 +264,25 @@ public:
 
 private:
     int channels_;
+    bool strict_;
     std::vector<std::unique_ptr<Instance>> stages_;
     std::vector<float> between_[2];
 };
 
-// The settings of settings.h, where a plugin has a control for them.
+// The settings of settings.h, in the controls' units, by symbol.
+const std::map<std::string, double>& benchSettings() {
+    static const std::map<std::string, double> values{
+        {"comp_threshold", -18.0}, {"comp_ratio", 4.0},     {"comp_knee", 6.0},
+        {"comp_attack", 5.0},      {"comp_release", 80.0},  {"gate_threshold", -45.0},
+        {"gate_floor", -40.0},     {"gate_open", 1.0},      {"gate_close", 50.0},
+        {"output_gain", 0.0}};
+    return values;
+}
+// Our LV2 plugins' control ports: every plugin control.
 std::vector<Setting> ourSettings() {
-    return {{"comp_threshold", -18.0f}, {"comp_ratio", 4.0f},       {"comp_knee", 6.0f},
-            {"comp_attack", 5.0f},      {"comp_release", 80.0f},    {"gate_threshold", -45.0f},
-            {"gate_floor", -40.0f},     {"gate_open", 1.0f},        {"gate_close", 50.0f},
-            {"output_gain", 0.0f}};
+    std::vector<Setting> settings;
+    for (const PluginSetting& s : ownPluginSettings()) settings.push_back({s.symbol, static_cast<float>(s.value)});
+    return settings;
 }
 // The gate's threshold and reduction, the compressor's threshold and ratio,
 // and both attack and release times; lsp's levels are linear gains.
@@ -253,15 +295,18 @@ std::vector<Setting> lspCompressorSettings() {
 // darc's times are in seconds.
 std::vector<Setting> darcSettings() { return {{"threshold", -18.0f}, {"attack", 0.005f}, {"release", 0.08f}}; }
 
-std::shared_ptr<Lv2Chain> makeChain(int channels, const std::vector<const char*>& uris,
-                                    const std::vector<std::vector<Setting>>& settings, std::string& missing) {
-    auto chain = std::make_shared<PluginChain>(channels);
+// The chain of `uris` for `channels`, or null with `why` set.
+std::shared_ptr<Lv2Chain> makeChain(int channels, bool ours, const std::vector<const char*>& uris,
+                                    const std::vector<std::vector<Setting>>& settings, std::string& why) {
+    auto chain = std::make_shared<PluginChain>(channels, ours);
     for (std::size_t k = 0; k < uris.size(); ++k) {
         const LilvPlugin* plugin = host().plugin(uris[k]);
-        if (!plugin || !chain->add(plugin, settings[k])) {
-            missing = uris[k];
+        if (!plugin) {
+            why = ours ? std::string(uris[k]) + " is not in the bundle" : "not installed (no plugin " + std::string(uris[k]) + ")";
             return nullptr;
         }
+        why = chain->add(plugin, settings[k]);
+        if (!why.empty()) return nullptr;
     }
     return chain;
 }
@@ -270,12 +315,22 @@ std::shared_ptr<Lv2Chain> makeChain(int channels, const std::vector<const char*>
 
 std::vector<PluginSetting> ownPluginSettings() {
     std::vector<PluginSetting> settings;
-    for (const Setting& s : ourSettings()) settings.push_back({s.symbol, s.value});
+    const auto controls = gatecomp::kit::allPluginControls();
+    for (std::size_t row = 0; row < controls.size(); ++row) {
+        const auto given = benchSettings().find(controls[row].symbol);
+        settings.push_back({row, controls[row].symbol, given == benchSettings().end() ? controls[row].defaultValue : given->second});
+    }
     return settings;
 }
 
-std::vector<Lv2Subject> loadLv2Subjects(const std::string& ownBundleDir) {
-    host().loadBundle(ownBundleDir + "/gatecomp.lv2");
+std::vector<Lv2Subject> loadLv2Subjects(const std::string& ownBundleDir, std::vector<Absent>& absent) {
+    const std::string bundle = ownBundleDir + "/gatecomp.lv2";
+    const bool haveBundle = std::filesystem::is_regular_file(bundle + "/manifest.ttl");
+    if (haveBundle) {
+        host().loadBundle(bundle);
+    } else {
+        absent.push_back({"lv2_gatecomp", true, "no bundle at " + bundle});
+    }
     const auto lspGate = lspGateSettings(), lspComp = lspCompressorSettings();
     struct Row {
         const char* name;
@@ -312,11 +367,12 @@ std::vector<Lv2Subject> loadLv2Subjects(const std::string& ownBundleDir) {
     };
     std::vector<Lv2Subject> subjects;
     for (const Row& r : rows) {
-        std::string missing;
-        auto mono = makeChain(1, r.mono, r.settings, missing);
-        auto stereo = mono ? makeChain(2, r.stereo, r.settings, missing) : nullptr;
+        if (r.ours && !haveBundle) continue;
+        std::string why;
+        auto mono = makeChain(1, r.ours, r.mono, r.settings, why);
+        auto stereo = mono ? makeChain(2, r.ours, r.stereo, r.settings, why) : nullptr;
         if (!mono || !stereo) {
-            std::fprintf(stderr, "(%s left out: cannot load or run %s)\n", r.name, missing.c_str());
+            absent.push_back({r.name, r.ours, why});
             continue;
         }
         subjects.push_back(Lv2Subject{r.name, r.chain, r.ours, std::move(mono), std::move(stereo)});

@@ -3,6 +3,7 @@
 // of plugins behind one call that processes a block of float samples.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,17 +30,30 @@ struct Lv2Subject {
     std::shared_ptr<Lv2Chain> mono, stereo;
 };
 
-// The settings of settings.h as our plugins' control values, by symbol (the
-// same in every format).
+// A subject that cannot be timed: ours (the run fails) or a peer (named in
+// the tables as absent), and why.
+struct Absent {
+    std::string name;
+    bool ours;
+    std::string why;
+};
+
+// Every control of our plugins (the kit's plugin controls, in the table's
+// order) and its value in the control's units: the settings of settings.h
+// where the control is one of them, the table's default otherwise. Every
+// format gets every value, so that none runs another job through a default
+// of its own (the LV2 plugins' controls added since release 1.1 default to
+// the sound of that release, a new CLAP or VST3 instance to the table's).
 struct PluginSetting {
+    std::size_t control;  // the row in the control table
     const char* symbol;
-    float value;
+    double value;
 };
 std::vector<PluginSetting> ownPluginSettings();
 
 // Our bundle's plugins from `ownBundleDir` (a folder holding gatecomp.lv2),
-// then every peer whose plugins are installed. A peer that is missing is left
-// out with a note on standard error.
-std::vector<Lv2Subject> loadLv2Subjects(const std::string& ownBundleDir);
+// then every peer whose plugins are installed and run. Each row that cannot
+// be loaded or run (mono or stereo) goes to `absent` instead, with the reason.
+std::vector<Lv2Subject> loadLv2Subjects(const std::string& ownBundleDir, std::vector<Absent>& absent);
 
 }  // namespace gcbench

@@ -8,6 +8,13 @@
 //   --dist=DIR  the platform's dist directory (default: this build's)
 //   --instructions=FILE  instructions per frame of every loop (bench/instructions.sh),
 //               for the throughput bounds
+//   --lv2=DIR, --clap=DIR, --vst3=DIR  where our plugins are (default: this
+//               build's; DIR holds gatecomp.lv2, the .clap files, the .vst3 bundles)
+//
+// Exits with status 1 before timing anything if one of our subjects (a
+// deliverable, or in the 64-bit program our LV2, CLAP or VST3 plugin, mono
+// or stereo) cannot be loaded or does not process, naming it and the reason;
+// peers that are missing are named as absent in the tables.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -44,10 +51,17 @@ int main(int argc, char** argv) {
     using namespace gcbench;
     std::string dist = GATECOMP_BENCH_DIST;
     std::map<std::string, double> instructions;
+    PluginDirs pluginDirs;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--dist=", 7) == 0) {
             dist = argv[i] + 7;
+        } else if (std::strncmp(argv[i], "--lv2=", 6) == 0) {
+            pluginDirs.lv2Bundles = argv[i] + 6;
+        } else if (std::strncmp(argv[i], "--clap=", 7) == 0) {
+            pluginDirs.clap = argv[i] + 7;
+        } else if (std::strncmp(argv[i], "--vst3=", 7) == 0) {
+            pluginDirs.vst3 = argv[i] + 7;
         } else if (std::strncmp(argv[i], "--instructions=", 15) == 0) {
             instructions = readInstructions(argv[i] + 15);
         } else {
@@ -58,7 +72,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
 
-    const std::vector<Subject> subjects = loadSubjects(dist);
+    std::vector<Absent> absent;
+    const std::vector<Subject> subjects = loadSubjects(dist, pluginDirs, absent);
     const std::vector<Signal> signals{silence(), sine(), guitarTake()};
 
     // Case by case, every subject in turn, so that the subjects compared with
@@ -90,7 +105,7 @@ int main(int argc, char** argv) {
         });
     }
 
-    SummaryReporter reporter(subjects, GATECOMP_BENCH_PLATFORM, std::move(instructions));
+    SummaryReporter reporter(subjects, std::move(absent), GATECOMP_BENCH_PLATFORM, std::move(instructions));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printSummary(std::cout);
     benchmark::Shutdown();

@@ -13,7 +13,8 @@ namespace gcbench {
 
 // "clap_gatecomp" from CLAP_DIR/gatecomp-{mono,stereo}.clap and
 // "vst3_gatecomp" from VST3_DIR/gatecomp-{mono,stereo}.vst3; a format that
-// cannot be loaded is left out with a note on standard error.
-std::vector<Lv2Subject> loadPluginSubjects(const std::string& clapDir, const std::string& vst3Dir);
+// cannot be loaded goes to `absent` instead, with the reason.
+std::vector<Lv2Subject> loadPluginSubjects(const std::string& clapDir, const std::string& vst3Dir,
+                                           std::vector<Absent>& absent);
 
 }  // namespace gcbench

@@ -10,15 +10,17 @@
 # usage: bench/run.sh [Google Benchmark options]
 #   e.g. bench/run.sh --benchmark_min_time=0.2 for steadier figures,
 #        bench/run.sh --benchmark_filter=/256/ for the 256-frame blocks only.
-#   GATECOMP_BENCH_BUILD=DIR picks another build directory.
+#   GATECOMP_BENCH_BUILD=DIR picks another build directory, GATECOMP_BENCH_JOBS=N
+#   the build's parallel jobs (default: every processor).
 set -e
 cd "$(dirname "$0")/.."
 build=${GATECOMP_BENCH_BUILD:-build-bench}
 mkdir -p "$build"
+build=$(cd "$build" && pwd)
 log="$build/bench-build.log"
 {
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGATECOMP_WINDOWS=OFF -DGATECOMP_DIST_DIR="$PWD/$build/dist" &&
-        cmake --build "$build" --target gatecomp_bench -j "$(nproc)"
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGATECOMP_WINDOWS=OFF -DGATECOMP_DIST_DIR="$build/dist" &&
+        cmake --build "$build" --target gatecomp_bench -j "${GATECOMP_BENCH_JOBS:-$(nproc)}"
 } >"$log" 2>&1 || { tail -40 "$log"; echo "bench/run.sh: the build failed, see $log" >&2; exit 1; }
 
 # One core for the whole run: a program moved between cores mid-measurement
@@ -45,9 +47,18 @@ for platform in x86_64-linux i386-linux; do
     # Five repetitions of each case, interleaved in random order with those
     # of every other case, so that a disturbance of a few seconds on a shared
     # machine hits one repetition of many cases rather than every repetition
-    # of one; the tables take the fastest.
+    # of one; the tables take the fastest (the side-by-side table of our
+    # plugins, the medians). A subject of ours that cannot be timed ends the
+    # run with the program's reason.
+    status=0
     $pin "$exe" $counts_option --benchmark_min_time=0.05 --benchmark_repetitions=5 \
-        --benchmark_enable_random_interleaving=true "$@" 2>"$build/bench-$platform.txt"
+        --benchmark_enable_random_interleaving=true "$@" 2>"$build/bench-$platform.txt" || status=$?
+    if [ "$status" -ne 0 ]; then
+        grep -E '^gatecomp_bench: ' "$build/bench-$platform.txt" >&2 || tail -5 "$build/bench-$platform.txt" >&2
+        echo "bench/run.sh: the $platform benchmark failed (status $status), see $build/bench-$platform.txt" >&2
+        exit 1
+    fi
+    grep -E '^\(.* absent: ' "$build/bench-$platform.txt" >&2 || true
     ran=$((ran + 1))
 done
 [ "$ran" -gt 0 ]

@@ -34,8 +34,15 @@ struct Subject {
 };
 
 // The deliverables in the order of the build matrix, then the references,
-// then the LV2 plugins that could be loaded. Exits with a message if a
-// deliverable cannot be loaded.
-std::vector<Subject> loadSubjects(const std::string& distDir);
+// then the plugins that could be loaded; the peers that could not go to
+// `absent` (and a note to standard error). Exits with a message naming the
+// subject and the reason if one of ours cannot be loaded or run: a
+// deliverable, or on x86_64-linux our LV2, CLAP or VST3 plugin, mono or
+// stereo.
+// `pluginDirs` may name other folders for our plugins than this build's.
+struct PluginDirs {
+    std::string lv2Bundles, clap, vst3;  // empty: this build's
+};
+std::vector<Subject> loadSubjects(const std::string& distDir, const PluginDirs& pluginDirs, std::vector<Absent>& absent);
 
 }  // namespace gcbench

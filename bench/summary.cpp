@@ -34,7 +34,8 @@ std::string fixed(double v, int decimals) {
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
     return buffer;
 }
-std::string times(double v) { return std::isnan(v) ? "–" : fixed(v, 2) + "×"; }
+// A ratio, or `why` it has none.
+std::string times(double v, const std::string& why = "not run") { return std::isnan(v) ? why : fixed(v, 2) + "×"; }
 
 // The worst value of a ratio and where it occurred.
 struct Worst {
@@ -69,6 +70,9 @@ std::string cpuModel() {
     return "unknown processor";
 }
 
+// The Faust peers appear in the main tables, the plugins in theirs.
+bool isFaustPeer(const std::string& name) { return name == "peer" || name == "peer_table"; }
+
 std::string where(const std::string& subject, const Combo& k, const std::string& signal) {
     return subject + ", " + k.label + ", " + signal;
 }
@@ -76,10 +80,11 @@ std::string where(const std::string& subject, const Combo& k, const std::string&
 }  // namespace
 
 // Colours only on a terminal: the per-run lines usually go to a file.
-SummaryReporter::SummaryReporter(std::vector<Subject> subjects, std::string platform,
+SummaryReporter::SummaryReporter(std::vector<Subject> subjects, std::vector<Absent> absent, std::string platform,
                                  std::map<std::string, double> instructions)
     : ConsoleReporter(isatty(2) ? OO_Defaults : OO_Tabular),
       subjects_(std::move(subjects)),
+      absent_(std::move(absent)),
       platform_(std::move(platform)),
       instructions_(std::move(instructions)) {
     SetOutputStream(&std::cerr);
@@ -88,7 +93,16 @@ SummaryReporter::SummaryReporter(std::vector<Subject> subjects, std::string plat
 
 void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
-        if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+        if (run.error_occurred) {
+            failed_[run.run_name.function_name] = run.error_message;
+            continue;
+        }
+        if (run.run_type == Run::RT_Aggregate) {
+            const auto counter = run.counters.find("ns/frame");
+            if (run.aggregate_name == "median" && counter != run.counters.end())
+                medianAggregate_[run.run_name.function_name] = counter->second.value * 1e9;
+            continue;
+        }
         const auto rate = run.counters.find("instructions/ns");
         if (rate != run.counters.end()) {
             // The fastest repetition: the one least disturbed.
@@ -106,8 +120,28 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
 
 double SummaryReporter::ns(const Case& c) const {
     const auto it = ns_.find(c.name());
-    if (it == ns_.end()) return std::numeric_limits<double>::quiet_NaN();
+    if (it == ns_.end()) return medianNs(c);
     return *std::min_element(it->second.begin(), it->second.end());
+}
+
+double SummaryReporter::medianNs(const Case& c) const {
+    const auto it = ns_.find(c.name());
+    if (it != ns_.end()) return median(it->second);
+    const auto aggregate = medianAggregate_.find(c.name());
+    return aggregate == medianAggregate_.end() ? std::numeric_limits<double>::quiet_NaN() : aggregate->second;
+}
+
+std::string SummaryReporter::cell(const Case& c, int decimals) const {
+    const double v = ns(c);
+    if (!std::isnan(v)) return fixed(v, decimals);
+    return failed_.count(c.name()) ? "failed" : "not run";
+}
+
+std::string SummaryReporter::peerWhy(const std::string& name) const {
+    for (const Absent& a : absent_) {
+        if (a.name == name) return "absent: " + a.why;
+    }
+    return "not run";
 }
 
 void SummaryReporter::printSummary(std::ostream& out) const {
@@ -130,8 +164,12 @@ void SummaryReporter::printTimes(std::ostream& out) const {
     for (const Subject& s : subjects_) {
         if (s.isLv2()) continue;
         out << "| " << s.name << " | " << isaName(s.isa) << " |";
-        for (const Combo& k : kCombos) out << " " << fixed(ns(caseOf(s.name, k, kMainBlock, "guitar")), 2) << " |";
-        out << " " << fixed(1e3 / ns(caseOf(s.name, kCombos[0], kMainBlock, "guitar")), 1) << " |\n";
+        for (const Combo& k : kCombos) out << " " << cell(caseOf(s.name, k, kMainBlock, "guitar")) << " |";
+        const Case first = caseOf(s.name, kCombos[0], kMainBlock, "guitar");
+        out << " " << (std::isnan(ns(first)) ? cell(first) : fixed(1e3 / ns(first), 1)) << " |\n";
+    }
+    for (const Absent& a : absent_) {
+        if (isFaustPeer(a.name)) out << "| " << a.name << " | absent: " << a.why << " | absent | absent | absent | absent | absent |\n";
     }
     out << "\n";
 }
@@ -145,7 +183,7 @@ void SummaryReporter::printSignals(std::ostream& out) const {
         out << "| " << s.name << " |";
         for (const Combo& k : {kCombos[0], kCombos[3]}) {
             for (const std::string& signal : kSignals) {
-                out << " " << fixed(ns(caseOf(s.name, k, kMainBlock, signal)), 2) << " |";
+                out << " " << cell(caseOf(s.name, k, kMainBlock, signal)) << " |";
             }
         }
         out << "\n";
@@ -163,7 +201,7 @@ void SummaryReporter::printBlockSizes(std::ostream& out) const {
         if (s.isLv2()) continue;
         out << "| " << s.name << " |";
         for (const Combo& k : {kCombos[0], kCombos[3]}) {
-            for (int block : kBlockSizes) out << " " << fixed(ns(caseOf(s.name, k, block, "guitar")), 2) << " |";
+            for (int block : kBlockSizes) out << " " << cell(caseOf(s.name, k, block, "guitar")) << " |";
         }
         out << "\n";
     }
@@ -190,7 +228,8 @@ void SummaryReporter::printRatios(std::ostream& out) const {
             }
         }
         out << "| " << s.name << " | " << times(floor.value) << " | " << times(noisy.value) << " | "
-            << times(x87.value) << " | " << times(peer.value) << " | " << times(peerTable.value) << " |\n";
+            << times(x87.value, s.isa == Isa::Sse2 ? "n/a (an SSE2 build)" : "not run") << " | "
+            << times(peer.value, peerWhy("peer")) << " | " << times(peerTable.value, peerWhy("peer_table")) << " |\n";
     }
     out << "\n";
 }
@@ -235,7 +274,7 @@ void SummaryReporter::printLimits(std::ostream& out) const {
     out << "Kernels:";
     for (const auto& [name, rate] : kernelRate_) out << " " << name << " " << fixed(rate, 2) << " instructions/ns;";
     out << " floor:";
-    for (const Combo& k : kCombos) out << " " << k.label << " " << fixed(ns(caseOf("floor", k, kMainBlock, "guitar")), 2) << " ns;";
+    for (const Combo& k : kCombos) out << " " << k.label << " " << cell(caseOf("floor", k, kMainBlock, "guitar")) << " ns;";
     out << "\n\n| build | kernel |";
     for (const Combo& k : kCombos) out << " " << k.label << ": instructions, bound ns, time ÷ limit |";
     out << "\n|---|---|---|---|---|---|\n";
@@ -246,8 +285,10 @@ void SummaryReporter::printLimits(std::ostream& out) const {
             const auto count = instructions_.find(s.name + " " + (k.channels == 1 ? "mono" : "stereo") + " " +
                                                   (k.int16 ? "i16" : "f32"));
             const double t = ns(caseOf(s.name, k, kMainBlock, "guitar"));
-            out << " " << (count == instructions_.end() ? "–" : fixed(count->second, 1)) << ", "
-                << fixed(throughputBound(s, k), 2) << ", " << times(t / limit(s, k, "guitar")) << " |";
+            const double bound = throughputBound(s, k);
+            out << " " << (count == instructions_.end() ? "no count" : fixed(count->second, 1)) << ", "
+                << (std::isnan(bound) ? "no bound" : fixed(bound, 2)) << ", " << times(t / limit(s, k, "guitar"))
+                << " |";
         }
         out << "\n";
     }
@@ -321,13 +362,17 @@ void SummaryReporter::printTargets(std::ostream& out) const {
 
 // The plugins, Float32 only: ours in every format against the fastest peer
 // chain that does the whole job (a gate and a compressor) and against every
-// peer's single processor, and our CLAP and VST3 plugins against our LV2 one.
+// peer's single processor; the peers that are absent, with the reason.
 void SummaryReporter::printLv2(std::ostream& out) const {
     std::vector<const Subject*> lv2;
     for (const Subject& s : subjects_) {
         if (s.isLv2()) lv2.push_back(&s);
     }
-    if (lv2.empty()) return;
+    std::vector<const Absent*> absentPlugins;
+    for (const Absent& a : absent_) {
+        if (!isFaustPeer(a.name)) absentPlugins.push_back(&a);
+    }
+    if (lv2.empty() && absentPlugins.empty()) return;
     const std::array<Combo, 2> loops{kCombos[0], kCombos[2]};
     out << "Plugins through their processing call (LV2 run(), CLAP and VST3 process()), nanoseconds per frame,"
            " guitar take:\n\n| plugin | whole job |";
@@ -338,8 +383,13 @@ void SummaryReporter::printLv2(std::ostream& out) const {
     for (const Subject* s : lv2) {
         out << "| " << s->name << " | " << (s->wholeJob ? "gate + compressor" : "one processor") << " |";
         for (const Combo& k : loops) {
-            for (int block : kBlockSizes) out << " " << fixed(ns(caseOf(s->name, k, block, "guitar")), 2) << " |";
+            for (int block : kBlockSizes) out << " " << cell(caseOf(s->name, k, block, "guitar")) << " |";
         }
+        out << "\n";
+    }
+    for (const Absent* a : absentPlugins) {
+        out << "| " << a->name << " | absent: " << a->why << " |";
+        for (std::size_t i = 0; i < loops.size() * kBlockSizes.size(); ++i) out << " absent |";
         out << "\n";
     }
     out << "\n";
@@ -368,36 +418,75 @@ void SummaryReporter::printLv2(std::ostream& out) const {
             }
         }
     }
+    std::string missing;
+    for (const Absent* a : absentPlugins) missing += (missing.empty() ? "" : ", ") + a->name;
+    const std::string notMeasured =
+        "not measured (" + (missing.empty() ? std::string("not run") : "absent: " + missing) + ")";
     // `strict`: the ratio must exceed the target, not merely reach it.
     auto line = [&](const char* what, const Worst& w, double target, bool strict) {
         out << "- " << what << ": ";
         if (std::isnan(w.value)) {
-            out << "not measured (peer missing)\n";
+            out << notMeasured << "\n";
             return;
         }
         const bool met = strict ? w.value > target : w.value >= target;
         out << "lowest " << fixed(w.value, 3) << "× (" << w.where << "), target " << (strict ? "> " : "≥ ")
             << times(target) << ": " << (met ? "met" : "missed") << "\n";
     };
-    // Our other formats over our LV2 plugin: at most 1.1 times its time.
-    Worst format;
-    for (const Subject* own : lv2) {
-        if (own->kind != Kind::Lv2Own || own->name == "lv2_gatecomp") continue;
-        for (const Combo& k : loops) {
-            for (const std::string& signal : kSignals) {
-                format.offer(ns(caseOf(own->name, k, kMainBlock, signal)) / ns(caseOf("lv2_gatecomp", k, kMainBlock, signal)),
-                             where(own->name + " ÷ lv2_gatecomp", k, signal));
-            }
-        }
-    }
     out << "Targets for our plugins in every format (" << kMainBlock << "-frame blocks, frame-rate ratios):\n\n";
     line("fastest peer chain's time ÷ ours", chain, 2.0, false);
     line("each peer's single processor's time ÷ ours", single, 1.0, true);
-    if (!std::isnan(format.value)) {
-        out << "- CLAP and VST3 time ÷ our LV2 plugin's: highest " << fixed(format.value, 3) << "× (" << format.where
-            << "), target ≤ 1.10×: " << (format.value <= 1.1 ? "met" : "missed") << "\n";
-    }
     out << "\n";
+    printFormats(out);
+}
+
+// Our CLAP and VST3 plugins beside our LV2 plugin, which run the same
+// processor: the medians of their repetitions, which ran interleaved with
+// each other's in the same run, and the target of at most 1.03 times the LV2
+// plugin's time in every cell.
+void SummaryReporter::printFormats(std::ostream& out) const {
+    const char* kFormats[] = {"lv2_gatecomp", "clap_gatecomp", "vst3_gatecomp"};
+    std::vector<std::string> present;
+    for (const char* name : kFormats) {
+        for (const Subject& s : subjects_) {
+            if (s.name == name) present.push_back(name);
+        }
+    }
+    if (present.empty() || present.front() != "lv2_gatecomp") return;
+    const std::array<Combo, 2> loops{kCombos[0], kCombos[2]};
+    out << "Our plugins side by side, " << kMainBlock
+        << "-frame blocks: medians of the repetitions in nanoseconds per frame, and each format's median over the LV2"
+           " plugin's:\n\n| signal | channels |";
+    for (const std::string& name : present) out << " " << name << " |";
+    for (std::size_t i = 1; i < present.size(); ++i) out << " " << present[i] << " ÷ lv2 |";
+    out << "\n|---|---|";
+    for (std::size_t i = 1; i < 2 * present.size(); ++i) out << "---|";
+    out << "\n";
+    Worst worst;
+    for (const std::string& signal : kSignals) {
+        for (const Combo& k : loops) {
+            out << "| " << signal << " | " << (k.channels == 1 ? "mono" : "stereo") << " |";
+            const double lv2 = medianNs(caseOf("lv2_gatecomp", k, kMainBlock, signal));
+            for (const std::string& name : present) {
+                const Case c = caseOf(name, k, kMainBlock, signal);
+                const double m = medianNs(c);
+                out << " " << (std::isnan(m) ? cell(c) : fixed(m, 2)) << " |";
+            }
+            for (std::size_t i = 1; i < present.size(); ++i) {
+                const double ratio = medianNs(caseOf(present[i], k, kMainBlock, signal)) / lv2;
+                worst.offer(ratio, where(present[i] + " ÷ lv2_gatecomp", k, signal));
+                out << " " << (std::isnan(ratio) ? std::string("not run") : fixed(ratio, 3)) << " |";
+            }
+            out << "\n";
+        }
+    }
+    out << "\n- CLAP and VST3 median time ÷ our LV2 plugin's: ";
+    if (std::isnan(worst.value)) {
+        out << "not measured (not run)\n\n";
+        return;
+    }
+    out << "highest " << fixed(worst.value, 3) << "× (" << worst.where << "), target ≤ 1.03×: "
+        << (worst.value <= 1.03 ? "met" : "missed") << "\n\n";
 }
 
 }  // namespace gcbench

@@ -27,8 +27,10 @@ struct Combo {
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     // `instructions`: instructions per frame by "SUBJECT mono|stereo f32|i16"
-    // (bench/instructions.sh); may be empty.
-    SummaryReporter(std::vector<Subject> subjects, std::string platform, std::map<std::string, double> instructions);
+    // (bench/instructions.sh); may be empty. `absent`: the peers that could
+    // not be loaded, named in the tables with the reason.
+    SummaryReporter(std::vector<Subject> subjects, std::vector<Absent> absent, std::string platform,
+                    std::map<std::string, double> instructions);
 
     void ReportRuns(const std::vector<Run>& runs) override;
 
@@ -37,7 +39,15 @@ public:
 private:
     // Nanoseconds per frame of the case, the fastest of its repetitions (the
     // one least disturbed by the rest of the machine); NaN if it did not run.
+    // With only aggregates reported, their median.
     double ns(const Case& c) const;
+    // The median of the case's repetitions; NaN if it did not run.
+    double medianNs(const Case& c) const;
+    // ns(c) with `decimals`, or why the case has no time: "not run" (left out
+    // by the filter) or "failed" (the run reported an error).
+    std::string cell(const Case& c, int decimals = 2) const;
+    // Why a ratio to subject `name` is missing: "absent: REASON" or "not run".
+    std::string peerWhy(const std::string& name) const;
 
     void printTimes(std::ostream& out) const;
     void printSignals(std::ostream& out) const;
@@ -46,6 +56,7 @@ private:
     void printLimits(std::ostream& out) const;
     void printTargets(std::ostream& out) const;
     void printLv2(std::ostream& out) const;
+    void printFormats(std::ostream& out) const;
 
     double sse2Median(const Combo& k, const std::string& signal) const;
     KernelMix kernelOf(const Subject& s) const;
@@ -55,9 +66,12 @@ private:
     double limit(const Subject& s, const Combo& k, const std::string& signal) const;
 
     std::vector<Subject> subjects_;
+    std::vector<Absent> absent_;
     std::string platform_;
     std::map<std::string, double> instructions_;
-    std::map<std::string, std::vector<double>> ns_;
+    std::map<std::string, std::vector<double>> ns_;       // every repetition, by case name
+    std::map<std::string, double> medianAggregate_;       // with aggregates reported only
+    std::map<std::string, std::string> failed_;           // the error of a case that failed
     std::map<std::string, double> kernelRate_;  // instructions per nanosecond
 };
 

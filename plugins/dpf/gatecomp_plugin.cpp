@@ -5,7 +5,8 @@
 // kinds and descriptions come from the row), followed by the kit's meters as
 // output parameters, then the richer chain's controls (their rows follow the
 // library's in the table), then the gate level meter of release 1.2: the
-// parameters of earlier releases keep their indices. Programs are the
+// parameters of earlier releases keep their indices (parameter_layout.h,
+// which the benchmark shares). Programs are the
 // defaults followed by the kit's presets. The latency is the output delay of
 // the lookahead, set whenever a control, a program or the sample rate may
 // have changed it; no tail.
@@ -42,6 +43,7 @@
 #include "DistrhoPlugin.hpp"
 #include "../lv2/ports.h"
 #include "bypass_parameter.h"
+#include "parameter_layout.h"
 #include "gatecomp/control_text.h"
 #include "gatecomp/plugin_identity.h"
 #include "gatecomp/presets.h"
@@ -62,27 +64,11 @@ constexpr uint32_t groupIdOf(kit::ControlGroup group) { return kKeyGroup + stati
 constexpr kit::ControlGroup kControlGroups[] = {kit::ControlGroup::Detector, kit::ControlGroup::Key,
                                                 kit::ControlGroup::Compressor, kit::ControlGroup::Gate,
                                                 kit::ControlGroup::Output};
-constexpr uint32_t kControls = static_cast<uint32_t>(kit::kPluginControlCount);
-constexpr uint32_t kMeters = static_cast<uint32_t>(kit::kMeterCount);
-constexpr uint32_t kRichControls = static_cast<uint32_t>(kit::kRichPluginControlCount);
-// The meters after the richer chain's controls: the gate level.
-constexpr uint32_t kLaterMeters = 1;
-constexpr uint32_t kParameterCount = kControls + kMeters + kRichControls + kLaterMeters;
+using gatecomp::plugins::controlOf;
+using gatecomp::plugins::kParameterCount;
+using gatecomp::plugins::meterOf;
+constexpr uint32_t kMeters = gatecomp::plugins::kKitMeters;
 
-// The row of the control table a parameter sets; kit::kAllPluginControlCount
-// for a meter.
-std::size_t controlOf(uint32_t parameter) {
-    if (parameter < kControls) return parameter;
-    if (parameter < kControls + kMeters) return kit::kAllPluginControlCount;
-    if (parameter < kControls + kMeters + kRichControls) return parameter - kMeters;
-    return kit::kAllPluginControlCount;
-}
-
-// A meter parameter's place in the meters' order (the kit's meters, then the
-// gate level), which is kit::MeterLevels' order.
-std::size_t meterOf(uint32_t parameter) {
-    return parameter < kControls + kMeters ? parameter - kControls : kMeters + (parameter - kControls - kMeters - kRichControls);
-}
 const kit::MeterInfo& meterInfo(std::size_t meter) { return meter < kMeters ? kit::kMeters[meter] : kit::kGateLevelMeter; }
 
 using gatecomp::plugins::invertToggle;
