@@ -64,7 +64,7 @@ foreach(entry IN LISTS GATECOMP_ARM_TARGETS)
     add_test(NAME ${platform}.fp_modes COMMAND ${GATECOMP_ARM_RUN_${platform}} ${build}/gatecomp_fp_modes_test)
     # The tests of what else arm/ builds, one file each (cmake/arm_tests_<part>.cmake),
     # with `platform`, `triple`, `build` and GATECOMP_ARM_RUN_${platform} set.
-    foreach(part plugins tool packaging cost)
+    foreach(part plugins tool packaging cost tarball)
       if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/arm_tests_${part}.cmake)
         include(${CMAKE_CURRENT_LIST_DIR}/arm_tests_${part}.cmake)
       endif()

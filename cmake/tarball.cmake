@@ -31,8 +31,11 @@ if(TARGET gatecomp_cli_core)
     endif()
   endforeach()
 endif()
-configure_file(${tarball_files}/install.sh.in ${tarball_configured}/install.sh @ONLY)
-configure_file(${tarball_files}/README.txt.in ${tarball_configured}/README.txt @ONLY)
+include(${tarball_files}/tarball_texts.cmake)
+if(tarball_dist_dir)
+  gatecomp_tarball_texts(OUT_DIR ${tarball_configured} VERSION ${PROJECT_VERSION} MACHINE x86_64
+    VST3_ARCH x86_64-linux DIST_DIR ${tarball_dist_dir})
+endif()
 
 # The tarball's layout is a prefix: every directory it takes from the install
 # rules must be relative, and the tool must find its deliverables and digests
@@ -87,9 +90,15 @@ else()
 endif()
 
 # For tools/release.sh, once every target is known: the cross builds that
-# make the two Windows zips, and whether the Windows installer has a target.
+# make the two Windows zips, whether the Windows installer has a target, and
+# the ARM builds, each of which makes its Linux tarball (arm/tarball.cmake).
 set(windows_kit_build "")
 set(windows_plugins_build "")
+set(arm_builds "")
+foreach(platform IN LISTS GATECOMP_ARM_PLATFORMS)
+  list(APPEND arm_builds ${GATECOMP_ARM_BUILD_${platform}})
+endforeach()
+string(REPLACE ";" " " arm_builds "${arm_builds}")
 if(TARGET gatecomp_windows)
   ExternalProject_Get_Property(gatecomp_windows BINARY_DIR)
   set(windows_kit_build ${BINARY_DIR})
@@ -106,6 +115,7 @@ release_dir='${GATECOMP_RELEASE_DIR}'
 windows_kit_build='${windows_kit_build}'
 windows_plugins_build='${windows_plugins_build}'
 windows_installer_target='$<TARGET_EXISTS:gatecomp_windows_installer>'
+arm_builds='${arm_builds}'
 ")
 
 # Both tests build in this tree (the tarball; every release file), which

@@ -4,6 +4,10 @@
 #
 #   gatecomp_<version>-<revision>_amd64.deb         the Debian package (CPack)
 #   gatecomp-<version>-linux-x86_64.tar.gz          the Linux tarball (gatecomp_linux_tarball)
+#   gatecomp-<version>-linux-aarch64.tar.gz,        the ARM Linux tarballs (gatecomp_linux_tarball in
+#   gatecomp-<version>-linux-armhf.tar.gz           each ARM build, where the build has ARM builds)
+#   gatecomp_<version>-<revision>_arm64.deb,        and their Debian packages (cpack in each ARM build)
+#   gatecomp_<version>-<revision>_armhf.deb
 #   gatecomp-<version>-windows-x64-setup.exe        the Windows installer (gatecomp_windows_installer,
 #                                                   where the build has that target)
 #   gatecomp-plugins-<version>-x86_64-windows.zip   the 64-bit Windows plugins (cpack in the cross build)
@@ -31,6 +35,7 @@ release_dir=$(conf release_dir)
 windows_kit_build=$(conf windows_kit_build)
 windows_plugins_build=$(conf windows_plugins_build)
 windows_installer_target=$(conf windows_installer_target)
+arm_builds=$(conf arm_builds)
 for value in "$version" "$deb_revision" "$release_dir"; do
     [ -n "$value" ] || fail "$build/packaging/release.conf is incomplete"
 done
@@ -47,7 +52,9 @@ tarball=gatecomp-$version-linux-x86_64.tar.gz
 installer=gatecomp-$version-windows-x64-setup.exe
 plugins_zip=gatecomp-plugins-$version-x86_64-windows.zip
 kit_zip=gatecomp-$version-i686-windows.zip
-(cd "$out" && rm -f "$deb" "$tarball" "$installer" "$plugins_zip" "$kit_zip" SHA256SUMS)
+(cd "$out" && rm -f "$deb" "$tarball" "$installer" "$plugins_zip" "$kit_zip" SHA256SUMS \
+                    "gatecomp-$version-linux-aarch64.tar.gz" "gatecomp-$version-linux-armhf.tar.gz" \
+                    "gatecomp_$version-${deb_revision}_arm64.deb" "gatecomp_$version-${deb_revision}_armhf.deb")
 rm -rf "$scratch"
 mkdir -p "$scratch"
 files=
@@ -72,6 +79,22 @@ step deb.log cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb"
 take "$scratch/deb/$deb"
 step tarball.log cmake --build "$build" --target gatecomp_linux_tarball
 take "$release_dir/$tarball"
+if [ -n "$arm_builds" ]; then
+    for arm_build in $arm_builds; do
+        platform=$(basename "$arm_build")
+        step "tarball-$platform.log" cmake --build "$arm_build" --target gatecomp_linux_tarball
+        # The one tarball of this version the ARM build makes, by its name there.
+        arm_tarball=$(find "$arm_build/release" -maxdepth 1 -name "gatecomp-$version-linux-*.tar.gz")
+        [ "$(echo "$arm_tarball" | wc -w)" -eq 1 ] || fail "expected one tarball in $arm_build/release: $arm_tarball"
+        take "$arm_tarball"
+        step "deb-$platform.log" cpack --config "$arm_build/CPackConfig.cmake" -B "$scratch/deb-$platform"
+        arm_deb=$(find "$scratch/deb-$platform" -maxdepth 1 -name "gatecomp_$version-${deb_revision}_*.deb")
+        [ "$(echo "$arm_deb" | wc -w)" -eq 1 ] || fail "expected one package from $arm_build: $arm_deb"
+        take "$arm_deb"
+    done
+else
+    echo "  (no ARM Linux tarballs: this build has no ARM builds)"
+fi
 if [ "$windows_installer_target" = 1 ]; then
     step installer.log cmake --build "$build" --target gatecomp_windows_installer
     take "$release_dir/$installer"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # tools/release.sh on this build tree: OUTDIR then holds exactly the release
-# files (the Debian package, the Linux tarball, the Windows installer where
-# the build has its target, the two Windows zips) and SHA256SUMS, which
+# files (the Debian package, the Linux tarball, the ARM Linux tarballs where
+# the build has ARM builds, the Windows installer where the build has its
+# target, the two Windows zips) and SHA256SUMS, which
 # lists each of them once and verifies. Each file is the one its own target
 # or package configuration makes (the tarball as build/release holds it,
 # each zip with its top-level folder), and the tarball's plugins, tool,
@@ -22,6 +23,7 @@ version=$(conf version)
 deb_revision=$(conf deb_revision)
 release_dir=$(conf release_dir)
 windows_installer_target=$(conf windows_installer_target)
+arm_builds=$(conf arm_builds)
 [ -n "$version" ] || { echo "FAIL: no version in $build/packaging/release.conf"; exit 1; }
 if command -v shellcheck > /dev/null; then
     shellcheck "$source/tools/release.sh" || fail "shellcheck tools/release.sh"
@@ -41,6 +43,13 @@ if [ "$windows_installer_target" = 1 ]; then
 else
     grep -q "no Windows installer" "$work/release.log" || fail "the release does not say it has no Windows installer"
 fi
+for arm_build in $arm_builds; do
+    expected="$expected gatecomp-$version-linux-$(basename "$arm_build" -linux).tar.gz"
+    case $(basename "$arm_build") in
+        aarch64-linux) expected="$expected gatecomp_${version}-${deb_revision}_arm64.deb" ;;
+        armhf-linux) expected="$expected gatecomp_${version}-${deb_revision}_armhf.deb" ;;
+    esac
+done
 echo "$expected" | tr ' ' '\n' | sed '/^$/d' | LC_ALL=C sort > "$work/expected"
 (cd "$out" && ls) | grep -v -x -e SHA256SUMS -e notes.txt | LC_ALL=C sort > "$work/present"
 cmp -s "$work/expected" "$work/present" ||
@@ -60,6 +69,17 @@ cmp -s "$work/expected" "$work/summed" ||
 echo "== each file is the one its target makes"
 cmp -s "$out/gatecomp-$version-linux-x86_64.tar.gz" "$release_dir/gatecomp-$version-linux-x86_64.tar.gz" ||
     fail "the tarball is not build/release's"
+for arm_build in $arm_builds; do
+    arm_tarball=gatecomp-$version-linux-$(basename "$arm_build" -linux).tar.gz
+    cmp -s "$out/$arm_tarball" "$arm_build/release/$arm_tarball" || fail "$arm_tarball is not $arm_build/release's"
+done
+for arch in arm64 armhf; do
+    arm_deb=$out/gatecomp_${version}-${deb_revision}_$arch.deb
+    [ -f "$arm_deb" ] || continue
+    [ "$(dpkg-deb -f "$arm_deb" Architecture)" = "$arch" ] || fail "$(basename "$arm_deb") is not for $arch"
+    [ "$(dpkg-deb -f "$arm_deb" Version)" = "$version-$deb_revision" ] ||
+        fail "$(basename "$arm_deb") is not version $version-$deb_revision"
+done
 if [ "$windows_installer_target" = 1 ]; then
     cmp -s "$out/gatecomp-$version-windows-x64-setup.exe" "$release_dir/gatecomp-$version-windows-x64-setup.exe" ||
         fail "the installer is not build/release's"
