@@ -72,11 +72,13 @@ float roundedOutput(typename Ops::Real y) {
     return f;
 }
 
-#if defined(__SSE2__)
-// SSE2: every intermediate is a double in an SSE register.
-template <>
-struct IsaOps<InstructionSet::Sse2> : IsaCommon<double> {
-    // A converted input sample is always exactly a float in this build.
+// What the forms of the SSE2 builds share on every unit that runs them (x86
+// SSE2, and the ARM units: dsp/isa_ops_arm.h): a double working type, inputs
+// converted to float, peak meters and outputs rounded to float. `Ops` is the
+// unit's IsaOps, whose own forms the peak meter and output steps use.
+template <class Ops>
+struct DoubleForms : IsaCommon<double> {
+    // A converted input sample is always exactly a float in these builds.
     using Input = float;
 
     static Real widen(float f) { return f; }
@@ -88,6 +90,32 @@ struct IsaOps<InstructionSet::Sse2> : IsaCommon<double> {
     template <class T>
     static void keepInMemory(T&) {}
 
+    static Input int16Input(std::int16_t s, Real scale) { return toFloat(static_cast<Real>(s) * scale); }
+    static Input float32Input(float f) { return f; }
+    static Real magnitude(Input x) { return __builtin_fabs(widen(x)); }
+    static Real louder(Input x0, Input x1) {
+        const Real a0 = magnitude(x0), a1 = magnitude(x1);
+        return a1 > a0 ? a1 : a0;
+    }
+
+    // held > m ? held : m
+    static float raisedPeak(float held, float m) { return widen(held) > widen(m) ? held : m; }
+    // m >= held ? m : held (a NaN on either side keeps the held value)
+    static float raisedPeakKeepingNan(float held, float m) { return widen(m) >= widen(held) ? m : held; }
+    // The guard is a normal float: the addition makes no NaN of its own.
+    static float addFloat(float a, float b) { return a + b; }
+
+    static void raisePeak(PeakNan rule, float& field, Real value) { raiseRoundedPeak<Ops>(rule, field, value); }
+    template <bool kGuard>
+    static float outputValue(Real y) {
+        return roundedOutput<Ops, kGuard>(y);
+    }
+};
+
+#if defined(__SSE2__)
+// SSE2: every intermediate is a double in an SSE register.
+template <>
+struct IsaOps<InstructionSet::Sse2> : DoubleForms<IsaOps<InstructionSet::Sse2>> {
     // a * b and a + b with `a` as the first operand, whatever registers the
     // compiler picks: where both operands are NaN, the result is a's NaN.
     static Real mul(Real a, Real b) {
@@ -105,14 +133,6 @@ struct IsaOps<InstructionSet::Sse2> : IsaCommon<double> {
     // outside the 32-bit range give 0x80000000.
     static std::int32_t truncate(Real v) { return _mm_cvttsd_si32(_mm_set_sd(v)); }
     static std::int32_t truncateLookup(Real v) { return truncate(v); }
-
-    static Input int16Input(std::int16_t s, Real scale) { return toFloat(static_cast<Real>(s) * scale); }
-    static Input float32Input(float f) { return f; }
-    static Real magnitude(Input x) { return __builtin_fabs(widen(x)); }
-    static Real louder(Input x0, Input x1) {
-        const Real a0 = magnitude(x0), a1 = magnitude(x1);
-        return a1 > a0 ? a1 : a0;
-    }
 
     // pair[1] where a > b, pair[0] otherwise, for the envelope's comparison,
     // which flips with the signal: without a branch.
@@ -146,18 +166,6 @@ struct IsaOps<InstructionSet::Sse2> : IsaCommon<double> {
         return a > b ? pair[1] : pair[0];
     }
 #endif
-
-    // held > m ? held : m
-    static float raisedPeak(float held, float m) { return widen(held) > widen(m) ? held : m; }
-    // m >= held ? m : held (a NaN on either side keeps the held value)
-    static float raisedPeakKeepingNan(float held, float m) { return widen(m) >= widen(held) ? m : held; }
-    static float addFloat(float a, float b) { return a + b; }
-
-    static void raisePeak(PeakNan rule, float& field, Real value) { raiseRoundedPeak<IsaOps>(rule, field, value); }
-    template <bool kGuard>
-    static float outputValue(Real y) {
-        return roundedOutput<IsaOps, kGuard>(y);
-    }
 };
 #endif
 

@@ -32,17 +32,7 @@
 namespace gatecomp::dsp {
 
 template <>
-struct IsaOps<InstructionSet::Sse2> : IsaCommon<double> {
-    // A converted input sample is always exactly a float in this build.
-    using Input = float;
-
-    static Real widen(float f) { return f; }
-    static float toFloat(Real v) { return static_cast<float>(v); }
-
-    static double exact(Real v) { return v; }
-    template <class T>
-    static void keepInMemory(T&) {}
-
+struct IsaOps<InstructionSet::Sse2> : DoubleForms<IsaOps<InstructionSet::Sse2>> {
     static constexpr std::uint64_t kSse2DefaultNan = 0xFFF8000000000000u;
 
     // r, the result of an operation on a and b, as SSE2 gives it: a NaN made
@@ -105,32 +95,11 @@ struct IsaOps<InstructionSet::Sse2> : IsaCommon<double> {
     // A curve lookup value lies in 0.5 to 2^31 - 0.5.
     static std::int32_t truncateLookup(Real v) { return static_cast<std::int32_t>(v); }
 
-    static Input int16Input(std::int16_t s, Real scale) { return toFloat(static_cast<Real>(s) * scale); }
-    static Input float32Input(float f) { return f; }
-    static Real magnitude(Input x) { return __builtin_fabs(widen(x)); }
-    static Real louder(Input x0, Input x1) {
-        const Real a0 = magnitude(x0), a1 = magnitude(x1);
-        return a1 > a0 ? a1 : a0;
-    }
-
     // pair[1] where a > b, pair[0] otherwise: a conditional select.
     using Selection = NoSelection;
     static Selection selection(const double (&)[2]) { return {}; }
     static Real pickIfGreater(Real a, Real b, const double (&pair)[2], const Selection&) {
         return a > b ? pair[1] : pair[0];
-    }
-
-    // held > m ? held : m
-    static float raisedPeak(float held, float m) { return widen(held) > widen(m) ? held : m; }
-    // m >= held ? m : held (a NaN on either side keeps the held value)
-    static float raisedPeakKeepingNan(float held, float m) { return widen(m) >= widen(held) ? m : held; }
-    // The guard is a normal float: an addition to it makes no NaN.
-    static float addFloat(float a, float b) { return a + b; }
-
-    static void raisePeak(PeakNan rule, float& field, Real value) { raiseRoundedPeak<IsaOps>(rule, field, value); }
-    template <bool kGuard>
-    static float outputValue(Real y) {
-        return roundedOutput<IsaOps, kGuard>(y);
     }
 };
 
