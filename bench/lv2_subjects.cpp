@@ -12,7 +12,6 @@
 #include <map>
 #include <utility>
 
-#include "gatecomp/controls.h"
 #include "signals.h"
 
 namespace gcbench {
@@ -269,21 +268,13 @@ private:
     std::vector<float> between_[2];
 };
 
-// The settings of settings.h, in the controls' units, by symbol.
-const std::map<std::string, double>& benchSettings() {
-    static const std::map<std::string, double> values{
-        {"comp_threshold", -18.0}, {"comp_ratio", 4.0},     {"comp_knee", 6.0},
-        {"comp_attack", 5.0},      {"comp_release", 80.0},  {"gate_threshold", -45.0},
-        {"gate_floor", -40.0},     {"gate_open", 1.0},      {"gate_close", 50.0},
-        {"output_gain", 0.0}};
-    return values;
-}
 // Our LV2 plugins' control ports: every plugin control.
-std::vector<Setting> ourSettings() {
+std::vector<Setting> ourSettings(PluginConfig config) {
     std::vector<Setting> settings;
-    for (const PluginSetting& s : ownPluginSettings()) settings.push_back({s.symbol, static_cast<float>(s.value)});
+    for (const PluginSetting& s : ownPluginSettings(config)) settings.push_back({s.symbol, static_cast<float>(s.value)});
     return settings;
 }
+
 // The gate's threshold and reduction, the compressor's threshold and ratio,
 // and both attack and release times; lsp's levels are linear gains.
 std::vector<Setting> lspGateSettings() {
@@ -313,23 +304,14 @@ std::shared_ptr<Lv2Chain> makeChain(int channels, bool ours, const std::vector<c
 
 }  // namespace
 
-std::vector<PluginSetting> ownPluginSettings() {
-    std::vector<PluginSetting> settings;
-    const auto controls = gatecomp::kit::allPluginControls();
-    for (std::size_t row = 0; row < controls.size(); ++row) {
-        const auto given = benchSettings().find(controls[row].symbol);
-        settings.push_back({row, controls[row].symbol, given == benchSettings().end() ? controls[row].defaultValue : given->second});
-    }
-    return settings;
-}
-
 std::vector<Lv2Subject> loadLv2Subjects(const std::string& ownBundleDir, std::vector<Absent>& absent) {
     const std::string bundle = ownBundleDir + "/gatecomp.lv2";
     const bool haveBundle = std::filesystem::is_regular_file(bundle + "/manifest.ttl");
     if (haveBundle) {
         host().loadBundle(bundle);
     } else {
-        absent.push_back({"lv2_gatecomp", true, "no bundle at " + bundle});
+        for (PluginConfig config : kPluginConfigs)
+            absent.push_back({"lv2_gatecomp" + configSuffix(config), true, "no bundle at " + bundle});
     }
     const auto lspGate = lspGateSettings(), lspComp = lspCompressorSettings();
     struct Row {
@@ -337,9 +319,12 @@ std::vector<Lv2Subject> loadLv2Subjects(const std::string& ownBundleDir, std::ve
         bool chain, ours;
         std::vector<const char*> mono, stereo;
         std::vector<std::vector<Setting>> settings;  // per plugin of the row
+        PluginConfig config = PluginConfig::Defaults;
     };
+    const std::vector<const char*> ourMono{"urn:gatecomp:lv2:mono"}, ourStereo{"urn:gatecomp:lv2:stereo"};
     const std::vector<Row> rows{
-        {"lv2_gatecomp", true, true, {"urn:gatecomp:lv2:mono"}, {"urn:gatecomp:lv2:stereo"}, {ourSettings()}},
+        {"lv2_gatecomp", true, true, ourMono, ourStereo, {ourSettings(PluginConfig::Defaults)}},
+        {"lv2_gatecomp_busy", true, true, ourMono, ourStereo, {ourSettings(PluginConfig::Busy)}, PluginConfig::Busy},
         {"lsp_gate+compressor",
          true,
          false,
@@ -375,7 +360,7 @@ std::vector<Lv2Subject> loadLv2Subjects(const std::string& ownBundleDir, std::ve
             absent.push_back({r.name, r.ours, why});
             continue;
         }
-        subjects.push_back(Lv2Subject{r.name, r.chain, r.ours, std::move(mono), std::move(stereo)});
+        subjects.push_back(Lv2Subject{r.name, r.chain, r.ours, std::move(mono), std::move(stereo), r.config});
     }
     return subjects;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "plugin_settings.h"
+
 namespace gcbench {
 
 // One or more LV2 plugin instances run one after another on a block; the
@@ -28,6 +30,7 @@ struct Lv2Subject {
     bool chain;        // a gate and a compressor, the whole job
     bool ours;
     std::shared_ptr<Lv2Chain> mono, stereo;
+    PluginConfig config = PluginConfig::Defaults;  // ours: the controls' values
 };
 
 // A subject that cannot be timed: ours (the run fails) or a peer (named in
@@ -38,22 +41,10 @@ struct Absent {
     std::string why;
 };
 
-// Every control of our plugins (the kit's plugin controls, in the table's
-// order) and its value in the control's units: the settings of settings.h
-// where the control is one of them, the table's default otherwise. Every
-// format gets every value, so that none runs another job through a default
-// of its own (the LV2 plugins' controls added since release 1.1 default to
-// the sound of that release, a new CLAP or VST3 instance to the table's).
-struct PluginSetting {
-    std::size_t control;  // the row in the control table
-    const char* symbol;
-    double value;
-};
-std::vector<PluginSetting> ownPluginSettings();
-
-// Our bundle's plugins from `ownBundleDir` (a folder holding gatecomp.lv2),
-// then every peer whose plugins are installed and run. Each row that cannot
-// be loaded or run (mono or stereo) goes to `absent` instead, with the reason.
+// Our bundle's plugins from `ownBundleDir` (a folder holding gatecomp.lv2)
+// in each configuration ("lv2_gatecomp", "lv2_gatecomp_busy"), then every
+// peer whose plugins are installed and run. Each row that cannot be loaded or
+// run (mono or stereo) goes to `absent` instead, with the reason.
 std::vector<Lv2Subject> loadLv2Subjects(const std::string& ownBundleDir, std::vector<Absent>& absent);
 
 }  // namespace gcbench

@@ -48,7 +48,7 @@ struct ClapEvents {
 
 class ClapChain final : public Lv2Chain {
 public:
-    ClapChain(const std::string& path, int channels) : channels_(channels) {
+    ClapChain(const std::string& path, int channels, PluginConfig config) : channels_(channels) {
         library_.emplace(SharedLibrary::open(path));
         entry_ = static_cast<const clap_plugin_entry_t*>(library_->symbol("clap_entry"));
         if (!entry_ || !entry_->init(path.c_str())) throw std::runtime_error("no clap_entry");
@@ -67,7 +67,7 @@ public:
         // Every control, the host's bypass being the enabled control inverted.
         ClapEvents settings;
         std::vector<std::pair<clap_id, double>> wanted;
-        for (const PluginSetting& s : ownPluginSettings()) {
+        for (const PluginSetting& s : ownPluginSettings(config)) {
             const bool bypass = s.control == gatecomp::plugins::kEnabledControl;
             const auto id = ids.find(bypass ? "dpf_bypass" : s.symbol);
             if (id == ids.end()) throw std::runtime_error(std::string("no parameter for \"") + s.symbol + "\"");
@@ -133,7 +133,8 @@ private:
 
 class Vst3Chain final : public Lv2Chain {
 public:
-    Vst3Chain(const std::string& bundle, const std::string& stem, int channels) : channels_(channels) {
+    Vst3Chain(const std::string& bundle, const std::string& stem, int channels, PluginConfig config)
+        : channels_(channels) {
         library_.emplace(SharedLibrary::open(bundle + "/Contents/x86_64-linux/" + stem + ".so"));
         auto entry = reinterpret_cast<bool (*)(void*)>(library_->symbol("ModuleEntry"));
         auto getFactory = reinterpret_cast<v3_plugin_factory** (*)()>(library_->symbol("GetPluginFactory"));
@@ -151,7 +152,7 @@ public:
         // Every control, at its parameter (parameter_layout.h) after the
         // program list, each checked by its title.
         Changes settings{&kChangesTable, {}, {}};
-        for (const PluginSetting& s : ownPluginSettings()) {
+        for (const PluginSetting& s : ownPluginSettings(config)) {
             const gatecomp::kit::Control& c = gatecomp::kit::allPluginControls()[s.control];
             const bool bypass = s.control == gatecomp::plugins::kEnabledControl;
             v3_param_info p{};
@@ -220,22 +221,29 @@ private:
 std::vector<Lv2Subject> loadPluginSubjects(const std::string& clapDir, const std::string& vst3Dir,
                                            std::vector<Absent>& absent) {
     std::vector<Lv2Subject> subjects;
-    // Each format's mono and stereo plugin, or the reason it is absent.
-    auto add = [&](const char* name, const char* dir, auto makeMono, auto makeStereo) {
+    // Each format's mono and stereo plugin in each configuration, or the
+    // reason it is absent.
+    auto add = [&](const char* format, const char* dir, PluginConfig config, auto makeMono, auto makeStereo) {
+        const std::string name = format + configSuffix(config);
         const char* channels = "mono";
         try {
             auto mono = makeMono();
             channels = "stereo";
-            subjects.push_back({name, true, true, std::move(mono), makeStereo()});
+            subjects.push_back({name, true, true, std::move(mono), makeStereo(), config});
         } catch (const std::exception& e) {
             absent.push_back({name, true, std::string("the ") + channels + " plugin in " + dir + ": " + e.what()});
         }
     };
-    add("clap_gatecomp", clapDir.c_str(), [&] { return std::make_shared<ClapChain>(clapDir + "/gatecomp-mono.clap", 1); },
-        [&] { return std::make_shared<ClapChain>(clapDir + "/gatecomp-stereo.clap", 2); });
-    add("vst3_gatecomp", vst3Dir.c_str(),
-        [&] { return std::make_shared<Vst3Chain>(vst3Dir + "/gatecomp-mono.vst3", "gatecomp-mono", 1); },
-        [&] { return std::make_shared<Vst3Chain>(vst3Dir + "/gatecomp-stereo.vst3", "gatecomp-stereo", 2); });
+    for (PluginConfig config : kPluginConfigs) {
+        add("clap_gatecomp", clapDir.c_str(), config,
+            [&] { return std::make_shared<ClapChain>(clapDir + "/gatecomp-mono.clap", 1, config); },
+            [&] { return std::make_shared<ClapChain>(clapDir + "/gatecomp-stereo.clap", 2, config); });
+    }
+    for (PluginConfig config : kPluginConfigs) {
+        add("vst3_gatecomp", vst3Dir.c_str(), config,
+            [&] { return std::make_shared<Vst3Chain>(vst3Dir + "/gatecomp-mono.vst3", "gatecomp-mono", 1, config); },
+            [&] { return std::make_shared<Vst3Chain>(vst3Dir + "/gatecomp-stereo.vst3", "gatecomp-stereo", 2, config); });
+    }
     return subjects;
 }
 

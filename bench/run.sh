@@ -7,6 +7,15 @@
 # callgrind), and prints the summary tables. The line of
 # every single run goes to build-bench/bench-PLATFORM.txt.
 #
+# Our plugins run in two configurations: the benchmark's settings
+# (bench/settings.h; "lv2_gatecomp") and the same with the richer chain's
+# hysteresis, hold and both key filters on ("lv2_gatecomp_busy"); the last
+# table sets both against the fastest peer's single processor. The plugin
+# rows alone, with more repetitions:
+#   taskset -c CORE build-bench/bench/gatecomp_bench_x86_64-linux \
+#       '--benchmark_filter=^(lv2|clap|vst3|x42|lsp)_.*/(mono|stereo)/f32/256/' \
+#       --benchmark_repetitions=15 --benchmark_min_time=0.1 --benchmark_enable_random_interleaving=true
+#
 # usage: bench/run.sh [Google Benchmark options]
 #   e.g. bench/run.sh --benchmark_min_time=0.2 for steadier figures,
 #        bench/run.sh --benchmark_filter=/256/ for the 256-frame blocks only.
@@ -47,7 +56,7 @@ for platform in x86_64-linux i386-linux; do
     # Five repetitions of each case, interleaved in random order with those
     # of every other case, so that a disturbance of a few seconds on a shared
     # machine hits one repetition of many cases rather than every repetition
-    # of one; the tables take the fastest (the side-by-side table of our
+    # of one; the tables take the fastest (the side-by-side tables of our
     # plugins, the medians). A subject of ours that cannot be timed ends the
     # run with the program's reason.
     status=0

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 
 #include "gatecomp/host_kit.h"
 #include "latency_floor.h"
@@ -73,19 +74,22 @@ FirstOutput firstOutput(const Subject& s, int channels) {
 }
 
 // Our plugins must process the sine (finite output, not silence), and every
-// format must give what our LV2 plugin gives, sample for sample, since the
-// same processor runs underneath: each in `absent` with the reason if not.
-// The formats hand the settings over differently before the first block (LV2
-// control ports, CLAP events in an empty block, VST3 changes with a frame of
-// silence), which moves the first few hundred frames of a fresh instance;
-// from the second half of the check's 4096 frames on they must agree.
+// format must give what our LV2 plugin in the same configuration gives,
+// sample for sample, since the same processor runs underneath: each in
+// `absent` with the reason if not. The formats hand the settings over
+// differently before the first block (LV2 control ports, CLAP events in an
+// empty block, VST3 changes with a frame of silence), which moves the first
+// few hundred frames of a fresh instance; from the second half of the check's
+// 4096 frames on they must agree. The busy configuration must sound other
+// than the defaults (its settings taken), in each channel.
 void checkOwnPlugins(const std::vector<Subject>& all, std::vector<Absent>& absent) {
     for (int channels : {1, 2}) {
         const std::string label = channels == 1 ? "the mono plugin's output" : "the stereo plugin's output";
-        FirstOutput reference;
+        std::map<PluginConfig, FirstOutput> reference;  // lv2_gatecomp's in each configuration
         for (const Subject& s : all) {
             if (s.kind != Kind::Lv2Own) continue;
             const FirstOutput out = firstOutput(s, channels);
+            const std::string lv2 = "lv2_gatecomp" + configSuffix(s.config);
             std::string why;
             bool sound = false;
             for (int c = 0; c < channels; ++c) {
@@ -95,13 +99,23 @@ void checkOwnPlugins(const std::vector<Subject>& all, std::vector<Absent>& absen
                 }
             }
             if (!sound) why = label + " is silence";
-            if (why.empty() && s.name == "lv2_gatecomp") reference = out;
-            for (int c = 0; why.empty() && !reference.channel[c].empty() && c < channels; ++c) {
+            if (why.empty() && s.name == lv2) {
+                const auto defaults = reference.find(PluginConfig::Defaults);
+                const bool compare = s.config != PluginConfig::Defaults && defaults != reference.end();
+                for (int c = 0; compare && why.empty() && c < channels; ++c) {
+                    if (out.channel[c] == defaults->second.channel[c])
+                        why = label + " is the same as lv2_gatecomp's: the " + configName(s.config) +
+                              " settings change nothing" + (channels == 2 ? (c == 0 ? " (left)" : " (right)") : "");
+                }
+                if (why.empty()) reference[s.config] = out;
+            }
+            const auto theirs = reference.find(s.config);
+            for (int c = 0; why.empty() && theirs != reference.end() && c < channels; ++c) {
                 const std::vector<float>& mine = out.channel[c];
-                const std::vector<float>& theirs = reference.channel[c];
+                const std::vector<float>& ref = theirs->second.channel[c];
                 for (std::size_t i = mine.size() / 2; i < mine.size() && why.empty(); ++i) {
-                    if (mine[i] != theirs[i] && !(std::isnan(mine[i]) && std::isnan(theirs[i])))
-                        why = label + " differs from lv2_gatecomp's at frame " + std::to_string(i) + " of the sine" +
+                    if (mine[i] != ref[i] && !(std::isnan(mine[i]) && std::isnan(ref[i])))
+                        why = label + " differs from " + lv2 + "'s at frame " + std::to_string(i) + " of the sine" +
                               (channels == 2 ? (c == 0 ? " (left)" : " (right)") : "");
                 }
             }
@@ -141,25 +155,32 @@ std::vector<Subject> loadSubjects(const std::string& distDir, [[maybe_unused]] c
 #if defined(GATECOMP_BENCH_LV2)
     for (Lv2Subject& p : loadLv2Subjects(either(pluginDirs.lv2Bundles, GATECOMP_BENCH_LV2), absent)) {
         all.push_back(Subject{p.name, p.ours ? Kind::Lv2Own : Kind::Lv2Peer, Isa::Sse2, nullptr, nullptr,
-                              std::move(p.mono), std::move(p.stereo), p.chain});
+                              std::move(p.mono), std::move(p.stereo), p.chain, p.config});
     }
 #else
-    if (withPlugins) absent.push_back({"lv2_gatecomp", true, "this program was built without lilv (liblilv-dev)"});
+    if (withPlugins) {
+        for (PluginConfig config : kPluginConfigs)
+            absent.push_back({"lv2_gatecomp" + configSuffix(config), true, "this program was built without lilv (liblilv-dev)"});
+    }
 #endif
 #if defined(GATECOMP_BENCH_PLUGINS_CLAP)
     // Our CLAP and VST3 plugins beside our LV2 plugin, in the same tables.
     for (Lv2Subject& p : loadPluginSubjects(either(pluginDirs.clap, GATECOMP_BENCH_PLUGINS_CLAP),
                                                  either(pluginDirs.vst3, GATECOMP_BENCH_PLUGINS_VST3), absent)) {
         all.push_back(Subject{p.name, Kind::Lv2Own, Isa::Sse2, nullptr, nullptr, std::move(p.mono),
-                              std::move(p.stereo), p.chain});
+                              std::move(p.stereo), p.chain, p.config});
     }
 #else
     if (withPlugins) {
-        for (const char* name : {"clap_gatecomp", "vst3_gatecomp"})
-            absent.push_back({name, true, "this program was built without our CLAP and VST3 plugins (or without lilv)"});
+        for (const char* format : {"clap_gatecomp", "vst3_gatecomp"}) {
+            for (PluginConfig config : kPluginConfigs)
+                absent.push_back({format + configSuffix(config), true,
+                                  "this program was built without our CLAP and VST3 plugins (or without lilv)"});
+        }
     }
 #endif
-    // Our plugins, checked before any is timed (lv2_gatecomp comes first).
+    // Our plugins, checked before any is timed (lv2_gatecomp and
+    // lv2_gatecomp_busy come first).
     checkOwnPlugins(all, absent);
     bool ownAbsent = false;
     for (const Absent& a : absent) {

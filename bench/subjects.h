@@ -29,6 +29,7 @@ struct Subject {
     // for a pair, and whether they do the whole job (a gate and a compressor).
     std::shared_ptr<Lv2Chain> lv2Mono = nullptr, lv2Stereo = nullptr;
     bool wholeJob = true;
+    PluginConfig config = PluginConfig::Defaults;  // our plugins: which control values
 
     bool isLv2() const { return kind == Kind::Lv2Own || kind == Kind::Lv2Peer; }
 };

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <map>
 
 namespace gcbench {
 
@@ -381,7 +382,8 @@ void SummaryReporter::printLv2(std::ostream& out) const {
     }
     out << "\n|---|---|---|---|---|---|---|---|\n";
     for (const Subject* s : lv2) {
-        out << "| " << s->name << " | " << (s->wholeJob ? "gate + compressor" : "one processor") << " |";
+        out << "| " << s->name << " | " << (s->wholeJob ? "gate + compressor" : "one processor")
+            << (s->config == PluginConfig::Busy ? ", busy" : "") << " |";
         for (const Combo& k : loops) {
             for (int block : kBlockSizes) out << " " << cell(caseOf(s->name, k, block, "guitar")) << " |";
         }
@@ -398,7 +400,7 @@ void SummaryReporter::printLv2(std::ostream& out) const {
     // processor's, over ours.
     Worst chain, single;
     for (const Subject* own : lv2) {
-        if (own->kind != Kind::Lv2Own) continue;
+        if (own->kind != Kind::Lv2Own || own->config != PluginConfig::Defaults) continue;
         for (const Combo& k : loops) {
             for (const std::string& signal : kSignals) {
                 const double t = ns(caseOf(own->name, k, kMainBlock, signal));
@@ -418,10 +420,7 @@ void SummaryReporter::printLv2(std::ostream& out) const {
             }
         }
     }
-    std::string missing;
-    for (const Absent* a : absentPlugins) missing += (missing.empty() ? "" : ", ") + a->name;
-    const std::string notMeasured =
-        "not measured (" + (missing.empty() ? std::string("not run") : "absent: " + missing) + ")";
+    const std::string notMeasured = pluginPeersWhy();
     // `strict`: the ratio must exceed the target, not merely reach it.
     auto line = [&](const char* what, const Worst& w, double target, bool strict) {
         out << "- " << what << ": ";
@@ -433,11 +432,21 @@ void SummaryReporter::printLv2(std::ostream& out) const {
         out << "lowest " << fixed(w.value, 3) << "× (" << w.where << "), target " << (strict ? "> " : "≥ ")
             << times(target) << ": " << (met ? "met" : "missed") << "\n";
     };
-    out << "Targets for our plugins in every format (" << kMainBlock << "-frame blocks, frame-rate ratios):\n\n";
+    out << "Targets for our plugins in every format (" << kMainBlock
+        << "-frame blocks, frame-rate ratios, the benchmark's settings):\n\n";
     line("fastest peer chain's time ÷ ours", chain, 2.0, false);
     line("each peer's single processor's time ÷ ours", single, 1.0, true);
     out << "\n";
     printFormats(out);
+    printRicherChain(out);
+}
+
+std::string SummaryReporter::pluginPeersWhy() const {
+    std::string missing;
+    for (const Absent& a : absent_) {
+        if (!a.ours && !isFaustPeer(a.name)) missing += (missing.empty() ? "" : ", ") + a.name;
+    }
+    return "not measured (" + (missing.empty() ? std::string("not run") : "absent: " + missing) + ")";
 }
 
 // Our CLAP and VST3 plugins beside our LV2 plugin, which run the same
@@ -487,6 +496,100 @@ void SummaryReporter::printFormats(std::ostream& out) const {
     }
     out << "highest " << fixed(worst.value, 3) << "× (" << worst.where << "), target ≤ 1.03×: "
         << (worst.value <= 1.03 ? "met" : "missed") << "\n\n";
+}
+
+// Our plugins in both configurations beside the peers' single processors (a
+// gate or a compressor alone): the medians of each cell's repetitions, which
+// ran interleaved at random with every other cell's in the same run, and for
+// ours the fastest single processor's median over ours, per cell. Targets:
+// at least 1.1 times that frame rate busy, 1.25 times at defaults, in every
+// cell (the three signals, mono and stereo).
+void SummaryReporter::printRicherChain(std::ostream& out) const {
+    std::vector<const Subject*> own, singles;
+    for (const Subject& s : subjects_) {
+        if (s.kind == Kind::Lv2Own) own.push_back(&s);
+        if (s.kind == Kind::Lv2Peer && !s.wholeJob) singles.push_back(&s);
+    }
+    if (own.empty()) return;
+    const std::array<Combo, 2> loops{kCombos[0], kCombos[2]};
+    auto target = [](PluginConfig config) { return config == PluginConfig::Busy ? 1.1 : 1.25; };
+    // The fastest single processor's median for the cell, and its name.
+    auto fastest = [&](const Combo& k, const std::string& signal, std::string& name) {
+        double best = std::numeric_limits<double>::quiet_NaN();
+        for (const Subject* peer : singles) {
+            const double p = medianNs(caseOf(peer->name, k, kMainBlock, signal));
+            if (!std::isnan(p) && !(p >= best)) {
+                best = p;
+                name = peer->name;
+            }
+        }
+        return best;
+    };
+    out << "Richer chain, busy and defaults, against the fastest peer: " << kMainBlock
+        << "-frame blocks, medians of the repetitions in nanoseconds per frame, and for ours the fastest single peer"
+           " processor's median ÷ ours in the same cell (busy: gate hysteresis 6 dB, hold 50 ms, key high-pass at"
+           " 100 Hz and low-pass at 5 kHz on; defaults: the benchmark's settings):\n\n"
+        << "| subject | settings | channels |";
+    for (const std::string& signal : kSignals) out << " " << signal << " |";
+    out << " target | met |\n|---|---|---|---|---|---|---|---|\n";
+    for (const Subject* peer : singles) {
+        for (const Combo& k : loops) {
+            out << "| " << peer->name << " | its own | " << (k.channels == 1 ? "mono" : "stereo") << " |";
+            for (const std::string& signal : kSignals) {
+                const Case c = caseOf(peer->name, k, kMainBlock, signal);
+                const double m = medianNs(c);
+                out << " " << (std::isnan(m) ? cell(c) : fixed(m, 2)) << " |";
+            }
+            out << " n/a (a peer) | n/a |\n";
+        }
+    }
+    std::map<PluginConfig, Worst> lowest, lowestGuitar;
+    for (const Subject* s : own) {
+        for (const Combo& k : loops) {
+            Worst row;
+            out << "| " << s->name << " | " << configName(s->config) << " | " << (k.channels == 1 ? "mono" : "stereo")
+                << " |";
+            for (const std::string& signal : kSignals) {
+                const Case c = caseOf(s->name, k, kMainBlock, signal);
+                const double m = medianNs(c);
+                std::string peerName;
+                const double ratio = fastest(k, signal, peerName) / m;
+                const std::string at = where(peerName + " ÷ " + s->name, k, signal);
+                row.offer(ratio, "", false);
+                lowest[s->config].offer(ratio, at, false);
+                if (signal == "guitar") lowestGuitar[s->config].offer(ratio, at, false);
+                out << " " << (std::isnan(m) ? cell(c) : fixed(m, 2)) << " ("
+                    << (std::isnan(ratio) ? std::string("no peer") : fixed(ratio, 2) + "×") << ") |";
+            }
+            out << " ≥ " << times(target(s->config)) << " | "
+                << (std::isnan(row.value) ? "not measured"
+                                          : (row.value >= target(s->config) ? "met" : "missed") +
+                                                std::string(" (lowest ") + fixed(row.value, 3) + "×)")
+                << " |\n";
+        }
+    }
+    out << "\nTargets for our plugins in every format against the fastest peer's single processor (" << kMainBlock
+        << "-frame blocks, medians, frame-rate ratios):\n\n";
+    for (PluginConfig config : kPluginConfigs) {
+        const Worst& w = lowest[config];
+        out << "- " << configName(config) << ": ";
+        if (std::isnan(w.value)) {
+            out << pluginPeersWhy() << "\n";
+            continue;
+        }
+        const bool met = w.value >= target(config);
+        out << "lowest " << fixed(w.value, 3) << "× (" << w.where << "), target ≥ " << times(target(config)) << ": "
+            << (met ? "met" : "missed");
+        if (!met) out << ", " << fixed(w.value / target(config), 3) << " of the target";
+        // The take a guitarist plays, on its own.
+        const Worst& g = lowestGuitar[config];
+        if (!std::isnan(g.value)) {
+            out << "; the guitar take alone: lowest " << fixed(g.value, 3) << "× (" << g.where << "): "
+                << (g.value >= target(config) ? "met" : "missed");
+        }
+        out << "\n";
+    }
+    out << "\n";
 }
 
 }  // namespace gcbench

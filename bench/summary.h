@@ -57,6 +57,10 @@ private:
     void printTargets(std::ostream& out) const;
     void printLv2(std::ostream& out) const;
     void printFormats(std::ostream& out) const;
+    void printRicherChain(std::ostream& out) const;
+    // "not measured (absent: PEERS)" or "not measured (not run)", for a ratio
+    // to the peer plugins that has no value.
+    std::string pluginPeersWhy() const;
 
     double sse2Median(const Combo& k, const std::string& signal) const;
     KernelMix kernelOf(const Subject& s) const;
