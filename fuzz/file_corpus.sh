@@ -80,9 +80,12 @@ head -c 150 "$out/aiff-s16.aiff" > "$out/aiff-s16-cut.aiff"
 head -c 300 "$out/ogg-vorbis.ogg" > "$out/ogg-vorbis-cut.ogg"
 # Cut inside the data in the containers that state the data's length: the
 # header announces more audio than the file holds.
-for f in w64-s16.w64 rf64-s16.wav caf-s16.caf aiff-s24.aiff; do
+for f in w64-s16.w64 rf64-s16.wav caf-s16.caf aiff-s24.aiff au-s16.au wav-ms-adpcm.wav wav-ima-adpcm.wav; do
     head -c $(($(stat -c %s "$out/$f") - 60)) "$out/$f" > "$out/cut-data-$f"
 done
+# An AU header whose data size is unknown (0xFFFFFFFF), as a writer to a
+# pipe leaves it: no length, whole.
+{ head -c 8 "$out/au-s16.au"; printf '\377\377\377\377'; tail -c +13 "$out/au-s16.au"; } > "$out/au-s16-streamed.au"
 # Cut off after the header: a FLAC stream without frames and an Ogg Vorbis
 # stream without audio pages decode to nothing without a decoding error.
 head -c 66 "$out/flac-s16.flac" > "$out/flac-s16-headers-only.flac"

@@ -24,6 +24,10 @@ constexpr const char* kPatterns[] = {
     "written; copy or export it again, or give --accept-cut to process the # s it holds",
     "{in} ends after # s of the # s its header announces: it was probably cut off while it was copied or "
     "written; copy or export it again",
+    "{in} ends after # frames of the # frames its header announces: it was probably cut off while it was copied "
+    "or written; copy or export it again, or give --accept-cut to process the # frames it holds",
+    "{in} ends after # frames of the # frames its header announces: it was probably cut off while it was copied "
+    "or written; copy or export it again",
     "{in} holds no samples; there is nothing to process",
     "{in} has # channels; gatecomp processes one channel or a linked pair (two)",
     "{in}: sample rate # Hz: must be between # and # Hz",

@@ -22,9 +22,12 @@
 //    oracle itself sees the file cut (libsndfile's log shows a header that
 //    gives more audio than the file holds, libsndfile does not open it, or
 //    a format that states its length by the oracle's table decodes to fewer
-//    frames than it announces), with no more seconds found than announced;
-//    one that says the file holds no samples never of a file that
-//    announces samples in such a format.
+//    frames than it announces), with no more found than announced, the
+//    length found what libsndfile decodes, the length announced that of
+//    the data chunk where samples have a fixed size (by libsndfile's log),
+//    both in seconds at the sample rates the tool processes and in frames
+//    at others; one that says the file holds no samples never of a file
+//    that announces samples in such a format.
 // Any other exception, a crash, a sanitizer report, a hang (-timeout) or an
 // allocation beyond -malloc_limit_mb is a finding.
 //
@@ -34,6 +37,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -149,7 +153,8 @@ long long sampleBytes(int format) {
 
 // Bytes that a container's data chunk size counts besides the samples: the
 // chunk header of Wave64, the edit count of CAF, the offset and block size
-// of an AIFF SSND chunk.
+// of an AIFF SSND chunk (the sizes of WAV, RF64 and AU count the samples
+// alone).
 long long dataChunkHeader(int format) {
     switch (format & SF_FORMAT_TYPEMASK) {
         case SF_FORMAT_W64: return 24;
@@ -161,6 +166,7 @@ long long dataChunkHeader(int format) {
 
 struct Decoded {
     bool opens = false;
+    bool decoded = false;       // read to its end (of one or two channels, as the tool reads them)
     bool dataChunkCut = false;  // libsndfile found a data chunk longer than the file
     bool logSaysShort = false;  // its log shows, by another of its lines, less audio than the header gives
     int channels = 0;
@@ -168,6 +174,9 @@ struct Decoded {
     sf_count_t frames = 0;  // decoded, not as the header says
     sf_count_t announced = 0;
     int format = 0;
+    // The frames the first data chunk gives by libsndfile's log, of samples
+    // of a fixed size; -1 where it gives none.
+    long long chunkFrames = -1;
 };
 
 // What libsndfile itself makes of a file: opened by name, decoded to the end
@@ -187,8 +196,11 @@ Decoded decode(const std::string& path) {
     // (should be 27356)".
     // Only a size past what the file holds is a cut file; a smaller one, a
     // size one byte past it (the byte that pads a chunk to an even length,
-    // which holds no sample), and the sizes a writer to a pipe leaves in
-    // place of the length (0, 0xFFFFFFFF, 0x7FFFF000), are not.
+    // which holds no sample), a size past it by less than a whole frame of
+    // samples of a fixed size (the file holds every frame the chunk gives),
+    // and the sizes a writer to a pipe leaves in place of a WAV data chunk's
+    // length (0, 0xFFFFFFFF, 0x7FFFF000), are not.
+    const long long frameBytes = sampleBytes(info.format) * info.channels;
     std::vector<char> log(16384);
     sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
     const std::string text(log.data());
@@ -197,11 +209,34 @@ Decoded decode(const std::string& path) {
         const std::size_t at = text.find(chunk);
         if (at == std::string::npos) continue;
         long long stated = 0, held = 0;
-        const int read = std::sscanf(text.c_str() + at + std::strlen(chunk), "%lld (should be %lld)", &stated, &held);
-        if (read == 2 && stated > held + 1 && stated != 0xFFFFFFFFLL && stated != 0x7FFFF000LL) {
-            d.dataChunkCut = true;
+        const char* size = text.c_str() + at + std::strlen(chunk);
+        // RF64's data chunk size is given in hexadecimal.
+        unsigned long long hex = 0;
+        const bool inHex = std::strncmp(size, "0x", 2) == 0 && std::sscanf(size, "0x%llx", &hex) == 1;
+        if (inHex) stated = static_cast<long long>(hex);
+        const int read = inHex ? 1 : std::sscanf(size, "%lld (should be %lld)", &stated, &held);
+        // The sample data of an AIFF SSND chunk starts after its offset.
+        long long offset = 0;
+        const std::size_t field = text.find("  Offset     : ", at);
+        if (std::strcmp(chunk, "\n SSND : ") == 0 && field != std::string::npos &&
+            std::sscanf(text.c_str() + field, "  Offset     : %lld", &offset) == 1 && offset > 0) {
+            stated -= offset;
+            held -= offset;
         }
+        const long long header = dataChunkHeader(info.format);
+        const bool framesMissing = frameBytes > 0 ? (stated - header) / frameBytes > (held - header) / frameBytes
+                                                  : stated > held + 1;
+        const bool placeholder =
+            std::strcmp(chunk, "\ndata : ") == 0 && (stated == 0xFFFFFFFFLL || stated == 0x7FFFF000LL);
+        if (read == 2 && framesMissing && !placeholder) d.dataChunkCut = true;
         if (read >= 1 && dataChunkBytes == 0) dataChunkBytes = stated;
+    }
+    // An RF64 data chunk of size 0xFFFFFFFF takes its size from the ds64
+    // chunk.
+    const std::size_t ds64Size = text.find("\n  Data size : ");
+    if (ds64Size != std::string::npos && text.find("\ndata : 0xFFFFFFFF") != std::string::npos) {
+        long long bytes = 0;
+        if (std::sscanf(text.c_str() + ds64Size, "\n  Data size : %lld", &bytes) == 1) dataChunkBytes = bytes;
     }
     // Other lines that show a cut: an RF64 ds64 chunk or an AIFF COMM chunk
     // that counts more frames than the sample data holds.
@@ -223,19 +258,22 @@ Decoded decode(const std::string& path) {
         d.logSaysShort = true;
     }
     if (info.channels >= 1 && info.channels <= 2) {
+        d.decoded = true;
         std::vector<float> piece(4096 * 2);
         while (const sf_count_t n = sf_readf_float(file, piece.data(), 4096)) d.frames += n;
     }
     sf_close(file);
-    // A first data chunk that gives more bytes of samples of a fixed size
+    // A first data chunk that gives more frames of samples of a fixed size
     // than libsndfile decodes (from a later data chunk, say, or a data
-    // chunk that runs past the end of a Wave64 file, whose log line gives
-    // no size it should be); the pad byte aside.
-    const long long frameBytes = sampleBytes(info.format) * info.channels;
+    // chunk that runs past the end of a Wave64 or CAF file, whose log line
+    // gives no size it should be).
     const long long dataBytes = dataChunkBytes - dataChunkHeader(info.format);
     if (frameBytes > 0 && dataChunkBytes != 0xFFFFFFFFLL && dataChunkBytes != 0x7FFFF000LL &&
-        dataBytes > d.frames * frameBytes + 1) {
+        dataBytes / frameBytes > d.frames) {
         d.logSaysShort = true;
+    }
+    if (frameBytes > 0 && dataBytes > 0 && dataChunkBytes != 0xFFFFFFFFLL && dataChunkBytes != 0x7FFFF000LL) {
+        d.chunkFrames = dataBytes / frameBytes;
     }
     return d;
 }
@@ -341,10 +379,33 @@ void checkFailure(const Bench& bench, const Decoded& in, const std::string& outp
     if (message.rfind(cut, 0) == 0) {
         GCFUZZ_CHECK(seenCut(in), "the tool calls a file cut that decodes to the %lld frames it announces: %s",
                      static_cast<long long>(in.frames), message.c_str());
+        // Seconds at an audio rate, frames at a rate no audio has; what the
+        // file holds as libsndfile decodes it, to the hundredth of a second.
         double found = 0, announced = 0;
-        GCFUZZ_CHECK(std::sscanf(message.c_str() + cut.size(), "%lf s of the %lf s", &found, &announced) == 2 &&
-                         found <= announced,
+        long long foundFrames = 0, announcedFrames = 0;
+        const char* lengths = message.c_str() + cut.size();
+        const bool inSeconds = std::sscanf(lengths, "%lf s of the %lf s", &found, &announced) == 2;
+        const bool inFrames =
+            !inSeconds && std::sscanf(lengths, "%lld frames of the %lld frames", &foundFrames, &announcedFrames) == 2;
+        GCFUZZ_CHECK((inSeconds && found <= announced) || (inFrames && foundFrames <= announcedFrames),
                      "a cut file with more audio than it announces: %s", message.c_str());
+        // The sample rates the tool processes (the oracle's own copy).
+        const bool audioRate = in.sampleRate >= 1000 && in.sampleRate <= 768000;
+        GCFUZZ_CHECK(!in.opens || inSeconds == audioRate, "a cut file at %d Hz whose length is not told in %s: %s",
+                     in.sampleRate, audioRate ? "seconds" : "frames", message.c_str());
+        // Lengths in seconds to the hundredth they are given to.
+        const auto sameLength = [&](double seconds, long long frames, long long expected) {
+            return inSeconds ? std::fabs(seconds - static_cast<double>(expected) / in.sampleRate) <= 0.0051
+                             : frames == expected;
+        };
+        GCFUZZ_CHECK(!in.decoded || sameLength(found, foundFrames, in.frames),
+                     "a cut file said to hold what libsndfile does not decode from it (%lld frames): %s",
+                     static_cast<long long>(in.frames), message.c_str());
+        // Of samples of a fixed size, the length announced is the data
+        // chunk's.
+        GCFUZZ_CHECK(!in.opens || in.chunkFrames < 0 || sameLength(announced, announcedFrames, in.chunkFrames),
+                     "a cut file said to announce other than the %lld frames of its data chunk: %s", in.chunkFrames,
+                     message.c_str());
     }
     const bool announcesSamples =
         in.opens && statesItsLength(in.format) && in.announced > 0 && in.announced != SF_COUNT_MAX;

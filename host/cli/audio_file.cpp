@@ -78,8 +78,9 @@ InputAudio::InputAudio(const std::string& path, bool acceptCut)
         opening.unlock();
         release();
         // libsndfile refuses a CAF file whose data chunk runs past its end.
-        if (stated && stated->cut() && stated->presentSeconds() >= 0.0) {
-            throw RunError(earlyEnd(name_, stated->presentSeconds(), stated->announcedSeconds(0.0), false));
+        if (stated && stated->cut() && stated->presentFrames() >= 0) {
+            throw RunError(
+                earlyEnd(name_, stated->presentFrames(), stated->announcedFrames(), stated->sampleRate, false));
         }
         throw RunError(openFailure(name_, code, detail, static_cast<long long>(st.st_size)));
     }
@@ -94,15 +95,26 @@ InputAudio::InputAudio(const std::string& path, bool acceptCut)
         throw RunError(message);
     };
     // Cut, or read by libsndfile as shorter than its header says (a header
-    // it parses otherwise than its chunks lie).
-    const bool readShort = stated && stated->bytesPerFrame > 0 && info_.frames >= 0 &&
-                           info_.frames < stated->announced / stated->bytesPerFrame;
+    // it parses otherwise than its chunks lie; of samples of a fixed size,
+    // where the header's length is whole frames: a block-coded length may
+    // count the byte that pads the data to an even length).
+    const long long statedFrames = stated ? stated->announcedFrames() : -1;
+    const bool readShort =
+        stated && stated->unitFrames == 1 && statedFrames >= 0 && info_.frames >= 0 && info_.frames < statedFrames;
     if (stated && (stated->cut() || readShort) && info_.samplerate > 0) {
-        const double found = static_cast<double>(std::max<sf_count_t>(info_.frames, 0)) / info_.samplerate;
-        const double announced = stated->announcedSeconds(found);
-        if (announced >= 0.0) {
-            if (!acceptCut_) fail(earlyEnd(name_, found, announced));
-            cut_ = Cut{found, announced};
+        const long long found = std::max<sf_count_t>(info_.frames, 0);
+        long long announced = statedFrames;
+        if (announced < 0 && stated->present > 0 && found > 0) {
+            // The data has no units of a fixed size: the length is estimated
+            // from the share of the announced bytes the file holds (of
+            // which libsndfile decodes something).
+            const double share = static_cast<double>(stated->announced) / static_cast<double>(stated->present);
+            announced = static_cast<long long>(std::min(static_cast<double>(found) * share, 0x1p62));
+        }
+        if (announced >= 0) {
+            if (!acceptCut_) fail(earlyEnd(name_, found, announced, info_.samplerate));
+            const double rate = info_.samplerate;
+            cut_ = Cut{static_cast<double>(found) / rate, static_cast<double>(announced) / rate};
         }
     }
     if (info_.frames <= 0) fail(noSamples(name_));
@@ -158,10 +170,11 @@ void InputAudio::checkRead(sf_count_t got, sf_count_t wanted) {
         // to less than it announces, or to nothing, without an error.
         const bool exact = announcesExactLength(info_.format) && info_.frames != SF_COUNT_MAX;
         if (exact && framesRead_ < info_.frames && !cut_) {
-            const double found = static_cast<double>(framesRead_) / info_.samplerate;
-            const double announced = static_cast<double>(info_.frames) / info_.samplerate;
-            if (!acceptCut_ || framesRead_ == 0) throw RunError(earlyEnd(name_, found, announced));
-            cut_ = Cut{found, announced};
+            if (!acceptCut_ || framesRead_ == 0) {
+                throw RunError(earlyEnd(name_, framesRead_, info_.frames, info_.samplerate));
+            }
+            cut_ = Cut{static_cast<double>(framesRead_) / info_.samplerate,
+                       static_cast<double>(info_.frames) / info_.samplerate};
         }
         if (framesRead_ == 0) throw RunError(noSamples(name_));
     }
@@ -286,10 +299,15 @@ double OutputAudio::averageKbps(double seconds) const {
 }
 
 void OutputAudio::checkWrite(sf_count_t written, sf_count_t wanted) {
-    if (written != wanted) {
-        const std::string reason = io_->error() != 0 ? std::strerror(io_->error()) : sf_strerror(file_);
-        throw RunError("cannot write " + name_ + ": " + reason);
-    }
+    if (written == wanted) return;
+    if (io_->error() != 0) throw RunError("cannot write " + name_ + ": " + std::strerror(io_->error()));
+    // The encoder refused: some limits (FLAC's sample rates) only show when
+    // libsndfile sets it up, at the first write.
+    const std::string reason = sf_strerror(file_);
+    SF_INFO info{};
+    sf_command(file_, SFC_GET_CURRENT_SF_INFO, &info, sizeof info);
+    throw RunError("cannot write " + name_ + ": libsndfile cannot write " + description_ + " at " +
+                   std::to_string(info.samplerate) + " Hz (libsndfile: " + reason + ")");
 }
 
 template <class Sample>

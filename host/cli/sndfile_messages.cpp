@@ -2,8 +2,11 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+
+#include "gatecomp/controls.h"
 
 namespace gatecomp::cli {
 
@@ -13,6 +16,15 @@ namespace {
 constexpr long long kShortestAudioFile = 44;
 
 std::string detailOf(const std::string& detail) { return " (libsndfile: " + detail + ")"; }
+
+// A number with `decimals` decimals, however long.
+std::string withDecimals(int decimals, double value) {
+    const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+    std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+    std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return text;
+}
 
 }  // namespace
 
@@ -43,26 +55,32 @@ std::string openFailure(const std::string& name, int code, const std::string& de
 }
 
 std::string readFailure(const std::string& name, double seconds, const std::string& detail) {
-    char at[32];
-    std::snprintf(at, sizeof at, "%.2f", seconds);
-    return name + " is damaged " + at + " s into the audio and cannot be decoded from there; export it again" +
-           detailOf(detail);
+    return name + " is damaged " + withDecimals(2, seconds) +
+           " s into the audio and cannot be decoded from there; export it again" + detailOf(detail);
 }
 
 std::string noSamples(const std::string& name) { return name + " holds no samples; there is nothing to process"; }
 
-std::string earlyEnd(const std::string& name, double seconds, double announced, bool acceptable) {
-    // Hundredths, or as many more decimals as tell the two apart (a short file).
-    int decimals = 2;
-    char a[32], b[32];
-    do {
-        std::snprintf(a, sizeof a, "%.*f", decimals, seconds);
-        std::snprintf(b, sizeof b, "%.*f", decimals, announced);
-    } while (std::string(a) == b && seconds < announced && ++decimals <= 6);
-    char at[96], held[48];
-    std::snprintf(at, sizeof at, "%s s of the %s s", a, b);
-    std::snprintf(held, sizeof held, "%s s", a);
-    const std::string cut = name + " ends after " + at +
+std::string earlyEnd(const std::string& name, long long found, long long announced, double rate, bool acceptable) {
+    const kit::Control& rates = kit::controlOf(kit::SettingsField::SampleRate);
+    std::string held, whole;
+    if (rate >= rates.min && rate <= rates.max) {
+        // Hundredths, or as many more decimals as tell the two apart (a
+        // short file): at these rates a frame lasts more than a millionth of
+        // a second.
+        const double seconds = static_cast<double>(found) / rate, total = static_cast<double>(announced) / rate;
+        int decimals = 2;
+        do {
+            held = withDecimals(decimals, seconds);
+            whole = withDecimals(decimals, total);
+        } while (held == whole && found < announced && ++decimals <= 6);
+        held += " s";
+        whole += " s";
+    } else {
+        held = std::to_string(found) + " frames";
+        whole = std::to_string(announced) + " frames";
+    }
+    const std::string cut = name + " ends after " + held + " of the " + whole +
                             " its header announces: it was probably cut off while it was copied or written; copy or "
                             "export it again";
     return acceptable ? cut + ", or give --accept-cut to process the " + held + " it holds" : cut;

@@ -17,9 +17,13 @@ std::string readFailure(const std::string& name, double seconds, const std::stri
 // The file announces no samples, or none can be decoded from it.
 std::string noSamples(const std::string& name);
 
-// The data ends (without a decoding error) after `seconds` of the
-// `announced` seconds the header gives; `acceptable`: --accept-cut can take
-// what the file holds (libsndfile opens it).
-std::string earlyEnd(const std::string& name, double seconds, double announced, bool acceptable = true);
+// The data ends (without a decoding error) after `found` of the `announced`
+// frames the header gives, at `rate` frames a second; `acceptable`:
+// --accept-cut can take what the file holds (libsndfile opens it). The
+// lengths are told in seconds at the sample rates gatecomp processes, and
+// in frames at any other rate a header may give (a damaged one, whose
+// seconds would be no length of audio).
+std::string earlyEnd(const std::string& name, long long found, long long announced, double rate,
+                     bool acceptable = true);
 
 }  // namespace gatecomp::cli

@@ -2,7 +2,7 @@
 // from the header itself: libsndfile takes a data chunk that runs past the
 // end of the file for as long as the file is, without an error, so a cut
 // file is told from a whole one here. WAV (RIFF, RIFX, RF64, BW64), W64,
-// AIFF and AIFF-C, CAF.
+// AIFF and AIFF-C, CAF, AU.
 #pragma once
 
 #include <sys/types.h>
@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace gatecomp::cli {
@@ -43,27 +44,37 @@ private:
 };
 
 // The sample data a file's header announces, and how much of it the file
-// holds.
+// holds. The data comes in units of a fixed size where the encoding has
+// them: a frame of PCM, float or companded samples, or a block of a
+// block-coded encoding (IMA and MS ADPCM, GSM 6.10), each of a known number
+// of frames.
 struct StatedData {
     long long announced = 0;  // bytes of sample data the header gives
     long long present = 0;    // of those, the bytes the file holds
-    int bytesPerFrame = 0;    // 0 where frames have no fixed size (ADPCM, ALAC) or it is not known
+    int unitBytes = 0;        // 0 where units have no fixed size (ALAC, G.72x) or it is not known
+    int unitFrames = 0;       // frames in a unit: 1 for a frame, the frames of a block
+    // libsndfile decodes a block cut short as a whole one (IMA ADPCM, GSM
+    // 6.10); it leaves it out otherwise (MS ADPCM).
+    bool partialUnitCounts = false;
     double sampleRate = 0.0;  // from the header; 0 where it was not read
 
     bool cut() const {
         if (present >= announced) return false;
-        if (bytesPerFrame > 0) return present / bytesPerFrame < announced / bytesPerFrame;
-        return announced - present > 1;  // more than the byte that pads a chunk to an even length
+        if (unitBytes > 0 && unitFrames == 1) return present / unitBytes < announced / unitBytes;
+        // A block cut short cannot be decoded as it was written; where units
+        // are not known, any byte missing but the one that pads a chunk to
+        // an even length.
+        return announced - present > 1;
     }
-    // Seconds of audio the header announces, from the `found` seconds the
-    // file holds where frames have no fixed size; negative when unknown.
-    double announcedSeconds(double found) const {
-        if (bytesPerFrame > 0 && sampleRate > 0.0) return static_cast<double>(announced / bytesPerFrame) / sampleRate;
-        return present > 0 ? found * static_cast<double>(announced) / static_cast<double>(present) : -1.0;
+    // The frames in `bytes` of sample data; -1 where units are not known.
+    long long framesIn(long long bytes) const {
+        if (unitBytes <= 0 || unitFrames <= 0) return -1;
+        const long long units = bytes / unitBytes + (partialUnitCounts && bytes % unitBytes != 0 ? 1 : 0);
+        return units > std::numeric_limits<long long>::max() / unitFrames ? std::numeric_limits<long long>::max()
+                                                                          : units * unitFrames;
     }
-    double presentSeconds() const {
-        return bytesPerFrame > 0 && sampleRate > 0.0 ? static_cast<double>(present / bytesPerFrame) / sampleRate : -1.0;
-    }
+    long long announcedFrames() const { return framesIn(announced); }
+    long long presentFrames() const { return framesIn(present); }
 };
 
 // What the header of the file open as `fd` announces, in the containers

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -62,7 +64,7 @@ Decoded decode(const std::string& path) {
 // file with its last frames (samples, blocks or FLAC frames) missing.
 enum class Boundary {
     Samples,   // the sample data ends the file, frames of a fixed size
-    Blocks,    // WAV ADPCM: the data ends the file in blocks of the header's block align
+    Blocks,    // WAV ADPCM, GSM 6.10: the data ends the file in blocks of the header's block align
     Encoded,   // FLAC: at the end of the frame that a file of the first frames alone ends with
 };
 
@@ -95,6 +97,32 @@ void flacLengthUnknown(std::string& b) {
     for (std::size_t i = 14; i < 18; ++i) b[info + i] = 0;
 }
 
+// An AU file's data size as a writer to a pipe leaves it.
+void streamedAuHeader(std::string& b) {
+    ASSERT_EQ(b.substr(0, 4), ".snd");
+    b.replace(8, 4, "\xff\xff\xff\xff");
+}
+
+// The sample size field of an AIFF-C file's COMM chunk, which libsndfile
+// overrides for float samples (a 32-bit float file of a writer that gives
+// another size).
+void commSampleSize(std::string& b, unsigned bits) {
+    const std::size_t comm = b.find("COMM");
+    ASSERT_NE(comm, std::string::npos);
+    b[comm + 14] = static_cast<char>(bits >> 8);
+    b[comm + 15] = static_cast<char>(bits & 0xFF);
+}
+void floatSampleSize544(std::string& b) { commSampleSize(b, 544); }
+void doubleSampleSize16(std::string& b) { commSampleSize(b, 16); }
+
+// The bytes of a packet of a CAF file's desc chunk, which libsndfile does
+// not read for companded samples (a byte a channel whatever it says).
+void cafPacketOfOneByte(std::string& b) {
+    const std::size_t desc = b.find("desc");
+    ASSERT_NE(desc, std::string::npos);
+    b.replace(desc + 28, 4, std::string("\0\0\0\1", 4));
+}
+
 const Row kRows[] = {
     // Containers with a length field for the audio.
     {"WAV, 16-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, true, Boundary::Samples, 2},
@@ -104,6 +132,9 @@ const Row kRows[] = {
     {"WAV, A-law stereo", SF_FORMAT_WAV | SF_FORMAT_ALAW, 2, true, Boundary::Samples, 2},
     {"WAV, IMA ADPCM", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, true, Boundary::Blocks},
     {"WAV, MS ADPCM", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 1, true, Boundary::Blocks},
+    {"WAV, IMA ADPCM stereo", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, true, Boundary::Blocks},
+    {"WAV, MS ADPCM stereo", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2, true, Boundary::Blocks},
+    {"WAV, GSM 6.10", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, true, Boundary::Blocks},
     {"WAVE_FORMAT_EXTENSIBLE, 24-bit", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 2, true, Boundary::Samples, 6},
     {"RIFX (big-endian WAV), 16-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, 1, true, Boundary::Samples, 2},
     {"RF64, 16-bit", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 1, true, Boundary::Samples, 2},
@@ -111,8 +142,22 @@ const Row kRows[] = {
     {"AIFF, 16-bit", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, true, Boundary::Samples, 2},
     {"AIFF, 24-bit stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, true, Boundary::Samples, 6},
     {"AIFF-C, float", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 1, true, Boundary::Samples, 4},
+    {"AIFF-C, double", SF_FORMAT_AIFF | SF_FORMAT_DOUBLE, 1, true, Boundary::Samples, 8},
+    {"AIFF-C, u-law stereo", SF_FORMAT_AIFF | SF_FORMAT_ULAW, 2, true, Boundary::Samples, 2},
+    {"AIFF-C, float with a COMM sample size of 544", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 1, true, Boundary::Samples, 4,
+     floatSampleSize544},
+    {"AIFF-C, double with a COMM sample size of 16", SF_FORMAT_AIFF | SF_FORMAT_DOUBLE, 2, true, Boundary::Samples, 16,
+     doubleSampleSize16},
     {"CAF, 16-bit", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 1, true, Boundary::Samples, 2},
     {"CAF, float stereo", SF_FORMAT_CAF | SF_FORMAT_FLOAT, 2, true, Boundary::Samples, 8},
+    {"CAF, A-law stereo", SF_FORMAT_CAF | SF_FORMAT_ALAW, 2, true, Boundary::Samples, 2},
+    {"CAF, A-law stereo with packets of one byte", SF_FORMAT_CAF | SF_FORMAT_ALAW, 2, true, Boundary::Samples, 2,
+     cafPacketOfOneByte},
+    {"AU, 16-bit", SF_FORMAT_AU | SF_FORMAT_PCM_16, 1, true, Boundary::Samples, 2},
+    {"AU, 24-bit stereo", SF_FORMAT_AU | SF_FORMAT_PCM_24, 2, true, Boundary::Samples, 6},
+    {"AU, float", SF_FORMAT_AU | SF_FORMAT_FLOAT, 1, true, Boundary::Samples, 4},
+    {"AU, u-law", SF_FORMAT_AU | SF_FORMAT_ULAW, 1, true, Boundary::Samples, 1},
+    {"AU, little-endian 16-bit", SF_FORMAT_AU | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE, 1, true, Boundary::Samples, 2},
     {"FLAC, 16-bit", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, true, Boundary::Encoded},
     {"FLAC, 24-bit stereo", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2, true, Boundary::Encoded},
     // Headers that leave the length unknown, and containers without one.
@@ -120,6 +165,7 @@ const Row kRows[] = {
      streamedWavHeader},
     {"FLAC without its sample count", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, false, Boundary::Encoded, 0,
      flacLengthUnknown},
+    {"AU with a streamed header", SF_FORMAT_AU | SF_FORMAT_PCM_16, 1, false, Boundary::Samples, 2, streamedAuHeader},
     {"IRCAM, 16-bit", SF_FORMAT_IRCAM | SF_FORMAT_PCM_16, 1, false, Boundary::Samples, 2},
 };
 
@@ -237,15 +283,10 @@ TEST_P(CutFilesByFormat, RefusedWhereTheHeaderStatesTheLength) {
             for (const std::string* err : {&plain.err, &accepted.err}) {
                 const auto times = statedTimes(*err);
                 ASSERT_TRUE(times) << *err;
+                // To the hundredth the message gives: what is left, and
+                // what the whole file holds.
                 EXPECT_NEAR(times->first, heldSeconds, 0.006) << *err;
-                if (row.boundary == Boundary::Blocks) {
-                    // Of blocks that libsndfile reads short, the length is
-                    // estimated from what it reads.
-                    EXPECT_GT(times->second, times->first) << *err;
-                    EXPECT_LE(times->second, wholeSeconds + 0.006) << *err;
-                } else {
-                    EXPECT_NEAR(times->second, wholeSeconds, 0.006) << *err;
-                }
+                EXPECT_NEAR(times->second, wholeSeconds, 0.006) << *err;
             }
         } else {
             for (const ToolResult* r : {&plain, &accepted}) {
@@ -258,6 +299,72 @@ TEST_P(CutFilesByFormat, RefusedWhereTheHeaderStatesTheLength) {
 }
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.what; }
+
+// ---- Lengths at rates no audio has ------------------------------------------
+
+// A damaged header may give a sample rate of any value, which libsndfile
+// takes as it comes or refuses: the lengths of a file cut short are told in
+// frames, whole numbers of a few digits, never in seconds of such a rate.
+struct RateCase {
+    const char* what;
+    int format;
+    double rate;  // the header's
+};
+
+// The rate of an AIFF COMM chunk, an 80-bit extended float, big-endian; of
+// a CAF desc chunk, a big-endian double.
+void setRate(std::string& b, double rate) {
+    if (b.substr(0, 4) == "caff") {
+        const std::size_t desc = b.find("desc");
+        ASSERT_NE(desc, std::string::npos);
+        const auto bits = std::bit_cast<std::uint64_t>(rate);
+        for (int i = 0; i < 8; ++i) b[desc + 12 + i] = static_cast<char>(bits >> (56 - 8 * i));
+        return;
+    }
+    const std::size_t comm = b.find("COMM");
+    ASSERT_NE(comm, std::string::npos);
+    int exponent = 0;
+    const double mantissa = std::frexp(rate, &exponent);  // rate = mantissa 2^exponent, 0.5 <= mantissa < 1
+    const auto biased = static_cast<std::uint16_t>(exponent - 1 + 16383);
+    const auto fraction = static_cast<std::uint64_t>(std::ldexp(mantissa, 64));
+    b[comm + 16] = static_cast<char>(biased >> 8);
+    b[comm + 17] = static_cast<char>(biased & 0xFF);
+    for (int i = 0; i < 8; ++i) b[comm + 18 + i] = static_cast<char>(fraction >> (56 - 8 * i));
+}
+
+const RateCase kRates[] = {
+    // libsndfile reads these AIFF rates as 1, 1, 800000000 and 67108864 Hz.
+    {"AIFF_at_1e_300_Hz", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1e-300},
+    {"AIFF_at_half_a_Hz", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 0.5},
+    {"AIFF_at_3e9_Hz", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 3e9},
+    {"AIFF_at_1e300_Hz", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1e300},
+    // A cut CAF file libsndfile refuses: the lengths come from the header.
+    {"CAF_at_1e_300_Hz", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 1e-300},
+    {"CAF_at_1e300_Hz", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 1e300},
+    {"CAF_at_minus_48000_Hz", SF_FORMAT_CAF | SF_FORMAT_PCM_16, -48000.0},
+};
+
+class CutFilesAtRates : public testing::TestWithParam<RateCase> {};
+
+TEST_P(CutFilesAtRates, TellTheirLengthsInFrames) {
+    const RateCase& c = GetParam();
+    ScratchDir dir;
+    writeFile(dir / "whole.in", c.format, 1, kRate, makeTake(kFrames, 1, kRate));
+    std::string bytes = readBytes(dir / "whole.in");
+    setRate(bytes, c.rate);
+    // 16-bit mono: the last kCutFrames frames of the data, which ends the file.
+    writeBytes(dir / "cut.in", bytes.substr(0, bytes.size() - 2 * kCutFrames));
+    const ToolResult r = runTool({"process", "cut.in", "out.wav", "--quiet"}, dir.path());
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::string said = "cut.in ends after " + std::to_string(kFrames - kCutFrames) + " frames of the " +
+                             std::to_string(kFrames) + " frames its header announces: ";
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+}
+
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.what; }
+
+INSTANTIATE_TEST_SUITE_P(Rates, CutFilesAtRates, testing::ValuesIn(kRates),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 INSTANTIATE_TEST_SUITE_P(Formats, CutFilesByFormat, testing::ValuesIn(kRows), [](const auto& info) {
     std::string name;

@@ -2,8 +2,9 @@
 // quality where a lossy output is asked for and is written without a further
 // loss otherwise; audio shorter than its header announces is refused (or,
 // under --accept-cut, processed with a warning); a key shorter than the
-// input is named; the messages name what is missing or which setting raised
-// the level; float WAV files carry the plain float header.
+// input is named; the messages name what is missing, which setting raised
+// the level or which encoder refused; float WAV files carry the plain float
+// header.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -268,6 +269,20 @@ TEST_P(Messages, NameWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Messages, testing::ValuesIn(kMessages),
                          [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
+// An encoder that refuses the rate only when the first samples reach it
+// (libFLAC's streamable rates above 65535 Hz are multiples of 10): named in
+// the tool's words, with libsndfile's only as the detail, and nothing left.
+TEST(OutputMessages, AnEncoderRefusingTheRateAtTheFirstWriteIsNamed) {
+    constexpr int rate = 413504;
+    ScratchDir dir;
+    writeFile(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, rate, makeTake(rate / 10, 1, rate));
+    const ToolResult r = runTool({"process", "in.wav", "out.flac", "--quiet"}, dir.path());
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_TRUE(contains(r.err, "cannot write out.flac: libsndfile cannot write FLAC")) << r.err;
+    EXPECT_TRUE(contains(r.err, " at 413504 Hz (libsndfile: ")) << r.err;
+    EXPECT_FALSE(exists(dir / "out.flac"));
+}
 
 // ---- Float WAV headers ---------------------------------------------------------
 
