@@ -620,6 +620,10 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each line out as it is printed: what the plugin reported stays in the
+    // output even where the process ends abnormally afterwards (a crash at
+    // exit under Wine would otherwise drop a pipe's buffered output).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     try {
         const Options options = parse(argc, argv);
         if (!gatecomp::plugintest::processWatchReady()) return 1;

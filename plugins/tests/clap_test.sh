@@ -356,10 +356,11 @@ CASES
     $host "$plugins/gatecomp-$variant.clap" --flush --set gate_detector=0 --set lookahead=3 --save-state "$work/state" ||
         fail "$variant: saving the state of the new controls"
     $host "$plugins/gatecomp-$variant.clap" --load-state "$work/state" --in "$work/short-$variant.wav" --values --latency \
-        2> /dev/null | tr -d '\r' > "$work/values"
+        2> "$work/values.err" | tr -d '\r' > "$work/values"
     grep -q '^value gate_detector 0$' "$work/values" && grep -q '^value lookahead 3$' "$work/values" &&
         grep -q '^latency 144 frames$' "$work/values" ||
-        fail "$variant: a saved state of the new controls restores $(grep -E 'gate_detector|lookahead|^latency' "$work/values")"
+        { fail "$variant: a saved state of the new controls restores $(grep -E 'gate_detector|lookahead|^latency' "$work/values")"
+          tail -n 5 "$work/values.err"; }
     run restored $variant --load-state "$work/state" --compensate 2> /dev/null
     cli cli 256 --lookahead 3 --gate-detector shared
     same restored cli "$variant, the new controls saved and restored: not gatecomp process --lookahead 3 --gate-detector shared"
