@@ -54,11 +54,11 @@ struct Layout {
     std::vector<std::string> dirs = {};                      // directories besides those of the above
 };
 
-// Makes the working directory "work" with the input in it, the old files
+// Makes the working directory "here" with the input in it, the old files
 // and the links (and the directories they lie in) under `dir`.
 void build(const ScratchDir& dir, const Layout& layout) {
-    fs::create_directories(dir / "work");
-    writeFile(dir / "work/in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, toInt16(makeTake(4800, 1, kRate)));
+    fs::create_directories(dir / "here");
+    writeFile(dir / "here/in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, toInt16(makeTake(4800, 1, kRate)));
     for (const std::string& d : layout.dirs) fs::create_directories(dir / d);
     for (const std::string& f : layout.oldFiles) {
         fs::create_directories(fs::path(dir / f).parent_path());
@@ -82,25 +82,25 @@ const std::vector<std::int16_t>& expectedOutput() {
 struct WriteCase {
     const char* what;
     Layout layout;
-    std::vector<std::string> args;  // after "process", run in "work"
+    std::vector<std::string> args;  // after "process", run in "here"
     const char* written;            // the file that receives the output, under the scratch directory
 };
 
 const WriteCase kWriteCases[] = {
     {"an absolute target in another directory",
-     {{{"work/abs.wav", "@/store/take.wav"}}, {"store/take.wav"}},
+     {{{"here/abs.wav", "@/store/take.wav"}}, {"store/take.wav"}},
      {"in.wav", "abs.wav"},
      "store/take.wav"},
     {"a relative target beside the link, in the working directory",
-     {{{"work/near.wav", "take.wav"}}, {"work/take.wav"}},
+     {{{"here/near.wav", "take.wav"}}, {"here/take.wav"}},
      {"in.wav", "near.wav"},
-     "work/take.wav"},
+     "here/take.wav"},
     {"a relative target outside the working directory",
-     {{{"work/up.wav", "../store/take.wav"}}, {"store/take.wav"}},
+     {{{"here/up.wav", "../store/take.wav"}}, {"store/take.wav"}},
      {"in.wav", "up.wav"},
      "store/take.wav"},
     {"a link in another directory, its relative target beside it",
-     {{{"far/links/l.wav", "take.wav"}}, {"far/links/take.wav", "work/take.wav"}},
+     {{{"far/links/l.wav", "take.wav"}}, {"far/links/take.wav", "here/take.wav"}},
      {"in.wav", "../far/links/l.wav"},
      "far/links/take.wav"},
     {"a link in another directory, its relative target up and over",
@@ -112,20 +112,20 @@ const WriteCase kWriteCases[] = {
      {"in.wav", "@/far/links/l.wav"},
      "far/store/take.wav"},
     {"a link reached through a linked directory",
-     {{{"work/d", "../far/links"}, {"far/links/l.wav", "../store/take.wav"}}, {"far/store/take.wav"}},
+     {{{"here/d", "../far/links"}, {"far/links/l.wav", "../store/take.wav"}}, {"far/store/take.wav"}},
      {"in.wav", "d/l.wav"},
      "far/store/take.wav"},
     {"a chain of relative links, each in its own directory",
-     {{{"work/c1.wav", "../hop/c2.wav"}, {"hop/c2.wav", "next/c3.wav"}, {"hop/next/c3.wav", "../../store/take.wav"}},
+     {{{"here/c1.wav", "../hop/c2.wav"}, {"hop/c2.wav", "next/c3.wav"}, {"hop/next/c3.wav", "../../store/take.wav"}},
       {"store/take.wav"}},
      {"in.wav", "c1.wav"},
      "store/take.wav"},
     {"a chain through an absolute link to a relative one",
-     {{{"work/c1.wav", "@/hop/c2.wav"}, {"hop/c2.wav", "take.wav"}}, {"hop/take.wav", "work/take.wav"}},
+     {{{"here/c1.wav", "@/hop/c2.wav"}, {"hop/c2.wav", "take.wav"}}, {"hop/take.wav", "here/take.wav"}},
      {"in.wav", "c1.wav"},
      "hop/take.wav"},
     {"a link that leads nowhere yet, into another directory",
-     {{{"work/new.wav", "../store/new.wav"}}, {}, {"store"}},
+     {{{"here/new.wav", "../store/new.wav"}}, {}, {"store"}},
      {"in.wav", "new.wav"},
      "store/new.wav"},
     {"a chain in another directory that ends nowhere yet",
@@ -133,13 +133,13 @@ const WriteCase kWriteCases[] = {
      {"in.wav", "../far/links/l.wav"},
      "far/store/fresh.wav"},
     {"a batch output that is a link with a relative target",
-     {{{"work/out/in.wav", "../../store/take.wav"}}, {"store/take.wav"}},
+     {{{"here/out/in.wav", "../../store/take.wav"}}, {"store/take.wav"}},
      {"in.wav", "-o", "out"},
      "store/take.wav"},
     {"the input through a link in another directory",
-     {{{"far/in-link.wav", "../work/in.wav"}}, {}},
+     {{{"far/in-link.wav", "../here/in.wav"}}, {}},
      {"../far/in-link.wav", "out.wav"},
-     "work/out.wav"},
+     "here/out.wav"},
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
@@ -156,7 +156,7 @@ TEST_P(LinkedOutputs, ReplaceTheFileTheyLeadToAndStay) {
     std::vector<std::string> args{"process"};
     for (const std::string& a : c.args) args.push_back(expand(a, dir));
     for (const char* a : {"--preset", "library", "--quiet"}) args.push_back(a);
-    const ToolResult r = runTool(args, dir / "work");
+    const ToolResult r = runTool(args, dir / "here");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(readInt16(dir / c.written), expectedOutput()) << c.written;
     // The links as they were (same targets), the other files untouched, no
@@ -185,17 +185,17 @@ TEST(LinkedOutputRefusals, WhereTheLinksLead) {
         std::vector<std::string> message;  // parts of standard error
     } cases[] = {
         {"a link in another directory whose relative target is the input",
-         {{{"far/links/l.wav", "../../work/in.wav"}}, {}},
+         {{{"far/links/l.wav", "../../here/in.wav"}}, {}},
          "../far/links/l.wav",
          2,
          {"the output ../far/links/l.wav is the input file"}},
         {"a chain across directories that ends at the input",
-         {{{"work/c1.wav", "../hop/c2.wav"}, {"hop/c2.wav", "../work/in.wav"}}, {}},
+         {{{"here/c1.wav", "../hop/c2.wav"}, {"hop/c2.wav", "../here/in.wav"}}, {}},
          "c1.wav",
          2,
          {"the output c1.wav is the input file"}},
         {"two links in different directories that lead to each other",
-         {{{"work/a.wav", "../loop/b.wav"}, {"loop/b.wav", "../work/a.wav"}}, {}},
+         {{{"here/a.wav", "../loop/b.wav"}, {"loop/b.wav", "../here/a.wav"}}, {}},
          "a.wav",
          1,
          {"cannot write a.wav: too many levels of symbolic links"}},
@@ -210,12 +210,12 @@ TEST(LinkedOutputRefusals, WhereTheLinksLead) {
         ScratchDir dir;
         build(dir, c.layout);
         const std::set<std::string> before = tree(dir.path());
-        const std::string input = readBytes(dir / "work/in.wav");
-        const ToolResult r = runTool({"process", "in.wav", c.output, "--quiet"}, dir / "work");
+        const std::string input = readBytes(dir / "here/in.wav");
+        const ToolResult r = runTool({"process", "in.wav", c.output, "--quiet"}, dir / "here");
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         for (const std::string& part : c.message) EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
         EXPECT_EQ(tree(dir.path()), before);
-        EXPECT_EQ(readBytes(dir / "work/in.wav"), input);
+        EXPECT_EQ(readBytes(dir / "here/in.wav"), input);
     }
 }
 
