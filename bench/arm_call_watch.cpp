@@ -22,43 +22,15 @@
 #include "gatecomp/plugin_processor.h"
 #include "host/kit/built_in_builds.h"
 #include "watch_report.h"
+#include "watched_take.h"
 
 namespace {
 
 namespace kit = gatecomp::kit;
 
-constexpr int kFrames = 48000;
-constexpr int kBlockSizes[] = {64, 1, 333, 4096, 7};
+using gatecomp::realtime::kTakeBlockSizes;
+using gatecomp::realtime::kTakeFrames;
 constexpr int kLongestBlock = 4096;
-
-// Two channels, interleaved: a decaying note, then low noise, with a few
-// samples a careless chain would trip over.
-std::vector<float> floatTake() {
-    std::vector<float> take(2 * kFrames);
-    unsigned noise = 1;
-    for (int i = 0; i < kFrames; ++i) {
-        const double t = i / 48000.0;
-        const double note = i < kFrames / 2 ? 0.9 * std::exp(-4.0 * t) : 0.0;
-        for (int c = 0; c < 2; ++c) {
-            noise = noise * 1664525u + 1013904223u;
-            const double hiss = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.002;
-            take[2 * i + c] = static_cast<float>(note * std::sin(2 * 3.141592653589793 * (110.0 * (c + 1)) * t) + hiss);
-        }
-    }
-    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                         -std::numeric_limits<float>::infinity(), 1e-40f, -0.0f, 1e30f};
-    for (std::size_t k = 0; k < std::size(odd); ++k) take[30000 + 2 * 977 * k] = odd[k];
-    return take;
-}
-
-std::vector<std::int16_t> int16Take(const std::vector<float>& take) {
-    std::vector<std::int16_t> out(take.size());
-    for (std::size_t i = 0; i < take.size(); ++i) {
-        const float v = std::isnan(take[i]) ? 0.0f : std::clamp(take[i], -1.0f, 1.0f);
-        out[i] = static_cast<std::int16_t>(std::lround(v * 32767.0f));
-    }
-    return out;
-}
 
 // Two settings as the kit turns them into a parameter block and a curve.
 std::vector<kit::Setup> twoSetups() {
@@ -71,53 +43,12 @@ std::vector<kit::Setup> twoSetups() {
     return {kit::makeSetup(soft), kit::makeSetup(hard)};
 }
 
-struct Shape {
-    const char* name;
-    bool stereoEntry;
-    int channels;
-    std::int32_t format;
-};
-
-constexpr Shape kShapes[] = {
-    {"mono float", false, 1, SAMPLE_FORMAT_FLOAT32},
-    {"mono int16", false, 1, SAMPLE_FORMAT_INT16},
-    {"stereo entry, one channel, float", true, 1, SAMPLE_FORMAT_FLOAT32},
-    {"stereo entry, linked pair, float", true, 2, SAMPLE_FORMAT_FLOAT32},
-    {"stereo entry, linked pair, int16", true, 2, SAMPLE_FORMAT_INT16},
-};
-
-// The take through one entry point in blocks, a control change every five
-// blocks; whether no call counted anything.
-bool watchEntry(GateCompProcessFn entry, const Shape& shape, void* input, void* output, std::size_t sampleBytes,
-                const std::vector<kit::Setup>& setups, const std::string& what) {
-    GateCompState state = kit::initialState(setups[0].params);
-    call_watch_reset();
-    int block = 0;
-    for (int frame = 0; frame < kFrames; ++block) {
-        const int frames = std::min(kBlockSizes[block % std::size(kBlockSizes)], kFrames - frame);
-        const kit::Setup& s = setups[(block / 5) % 2];
-        const float* curve = s.curve.data();
-        const std::size_t at = static_cast<std::size_t>(frame) * 2 * sampleBytes;
-        ChannelBuffer in[2], out[2];
-        for (int c = 0; c < 2; ++c) {
-            in[c] = {static_cast<char*>(input) + at + c * sampleBytes, 2, shape.format, 0, 0};
-            out[c] = {static_cast<char*>(output) + at + c * sampleBytes, 2, shape.format, 0, 0};
-        }
-        std::int32_t framesOut = 0;
-        call_watch_begin();
-        entry(in, shape.channels, frames, out, shape.channels, &framesOut, &s.params, &state, &curve);
-        call_watch_end();
-        frame += frames;
-    }
-    return gatecomp::realtime::reportClean(what);
-}
-
 // The take through a plugin processor as a host runs it, controls changing
 // between blocks; whether no call counted anything.
 bool watchProcessor(const kit::EntryPoints& build, kit::Channels channels, const std::string& what) {
     kit::PluginProcessor processor(channels, build);
     processor.activate(48000.0);
-    const std::vector<float> take = floatTake();
+    const std::vector<float> take = gatecomp::realtime::watchedFloatTake();
     std::vector<float> in[2], out[2], key(kLongestBlock, 0.01f);
     for (int c = 0; c < 2; ++c) {
         in[c].resize(kLongestBlock);
@@ -138,8 +69,8 @@ bool watchProcessor(const kit::EntryPoints& build, kit::Channels channels, const
     };
     call_watch_reset();
     int block = 0;
-    for (int frame = 0; frame < kFrames; ++block) {
-        const int frames = std::min(kBlockSizes[block % std::size(kBlockSizes)], kFrames - frame);
+    for (int frame = 0; frame < kTakeFrames; ++block) {
+        const int frames = std::min(kTakeBlockSizes[block % std::size(kTakeBlockSizes)], kTakeFrames - frame);
         for (int i = 0; i < frames; ++i) {
             in[0][i] = take[2 * (frame + i)];
             in[1][i] = take[2 * (frame + i) + 1];
@@ -169,8 +100,8 @@ int main(int argc, char** argv) {
     if (!gatecomp::realtime::watchSeesModule(argv[1])) return 1;
 
     const std::vector<kit::Setup> setups = twoSetups();
-    std::vector<float> floats = floatTake();
-    std::vector<std::int16_t> ints = int16Take(floats);
+    std::vector<float> floats = gatecomp::realtime::watchedFloatTake();
+    std::vector<std::int16_t> ints = gatecomp::realtime::watchedInt16Take(floats);
     std::vector<float> floatOut(floats.size());
     std::vector<std::int16_t> intOut(ints.size());
 
@@ -181,12 +112,14 @@ int main(int argc, char** argv) {
         if (!entries) continue;
         ++builds;
         const std::string name = kit::buildName(build);
-        for (const Shape& shape : kShapes) {
+        for (const gatecomp::realtime::TakeShape& shape : gatecomp::realtime::kTakeShapes) {
             const bool isFloat = shape.format == SAMPLE_FORMAT_FLOAT32;
-            clean &= watchEntry(shape.stereoEntry ? entries->stereo : entries->mono, shape,
-                                isFloat ? static_cast<void*>(floats.data()) : ints.data(),
-                                isFloat ? static_cast<void*>(floatOut.data()) : intOut.data(),
-                                isFloat ? sizeof(float) : sizeof(std::int16_t), setups, name + ", " + shape.name);
+            clean &= gatecomp::realtime::watchEntryOverTake(
+                shape.stereoEntry ? entries->stereo : entries->mono, shape,
+                isFloat ? static_cast<void*>(floats.data()) : ints.data(),
+                isFloat ? static_cast<void*>(floatOut.data()) : intOut.data(),
+                isFloat ? sizeof(float) : sizeof(std::int16_t), setups, kit::initialState(setups[0].params),
+                name + ", " + shape.name);
         }
         clean &= watchProcessor(*entries, kit::Channels::Mono, name + ", plugin processor, mono");
         clean &= watchProcessor(*entries, kit::Channels::LinkedPair, name + ", plugin processor, linked pair");
