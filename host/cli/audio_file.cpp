@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <vector>
 
+#include "buffered_file.h"
 #include "cli_error.h"
 #include "leading_tag.h"
 #include "stated_length.h"
@@ -47,6 +49,28 @@ std::string missingPart(const std::string& path) {
         if (up.empty() || up == dir || fs::exists(up, ec)) return "there is no directory " + dir.string();
     }
     return "there is no such file";
+}
+
+// The frames libsndfile decodes from the audio file of `fd`, read to the
+// end (or to an error) through a reader of its own, so that the caller's
+// stays at the start (libsndfile cannot set a G.72x file back); nullopt
+// where it does not open.
+std::optional<sf_count_t> decodableFrames(int fd) {
+    BufferedFile io(fd);
+    SF_INFO info{};
+    std::unique_lock<std::mutex> opening(openLock);
+    SNDFILE* file = io.open(SFM_READ, &info);
+    opening.unlock();
+    if (!file) return std::nullopt;
+    constexpr sf_count_t kPiece = 4096;
+    std::vector<float> piece(static_cast<std::size_t>(kPiece) * static_cast<std::size_t>(std::max(info.channels, 1)));
+    sf_count_t frames = 0;
+    while (const sf_count_t n = sf_readf_float(file, piece.data(), kPiece)) {
+        if (n < 0) break;
+        frames += n;
+    }
+    sf_close(file);
+    return frames;
 }
 
 }  // namespace
@@ -102,17 +126,27 @@ InputAudio::InputAudio(const std::string& path, bool acceptCut)
     const bool readShort =
         stated && stated->unitFrames == 1 && statedFrames >= 0 && info_.frames >= 0 && info_.frames < statedFrames;
     if (stated && (stated->cut() || readShort) && info_.samplerate > 0) {
-        const long long found = std::max<sf_count_t>(info_.frames, 0);
+        long long found = std::max<sf_count_t>(info_.frames, 0);
         long long announced = statedFrames;
-        if (announced < 0 && stated->present > 0 && found > 0) {
-            // The data has no units of a fixed size: the length is estimated
-            // from the share of the announced bytes the file holds (of
-            // which libsndfile decodes something).
-            const double share = static_cast<double>(stated->announced) / static_cast<double>(stated->present);
-            announced = static_cast<long long>(std::min(static_cast<double>(found) * share, 0x1p62));
+        if (announced < 0) {
+            // The data has no units of a fixed size (ALAC, G.72x), so the
+            // frames left are not told by the bytes left, and libsndfile's
+            // count may hold packets that are not there: what it decodes is
+            // what the file holds.
+            if (const std::optional<sf_count_t> decodable = decodableFrames(fd_)) {
+                found = std::min<long long>(*decodable, found);
+            }
+            if (stated->countedFrames > found) {
+                announced = stated->countedFrames;
+            } else if (stated->present > 0 && found > 0) {
+                // Estimated from the share of the announced bytes the file
+                // holds (of which libsndfile decodes something).
+                const double share = static_cast<double>(stated->announced) / static_cast<double>(stated->present);
+                announced = static_cast<long long>(std::min(static_cast<double>(found) * share, 0x1p62));
+            }
         }
         if (announced >= 0) {
-            if (!acceptCut_) fail(earlyEnd(name_, found, announced, info_.samplerate));
+            if (!acceptCut_ || found == 0) fail(earlyEnd(name_, found, announced, info_.samplerate, found > 0));
             const double rate = info_.samplerate;
             cut_ = Cut{static_cast<double>(found) / rate, static_cast<double>(announced) / rate};
         }
@@ -171,7 +205,7 @@ void InputAudio::checkRead(sf_count_t got, sf_count_t wanted) {
         const bool exact = announcesExactLength(info_.format) && info_.frames != SF_COUNT_MAX;
         if (exact && framesRead_ < info_.frames && !cut_) {
             if (!acceptCut_ || framesRead_ == 0) {
-                throw RunError(earlyEnd(name_, framesRead_, info_.frames, info_.samplerate));
+                throw RunError(earlyEnd(name_, framesRead_, info_.frames, info_.samplerate, framesRead_ > 0));
             }
             cut_ = Cut{static_cast<double>(framesRead_) / info_.samplerate,
                        static_cast<double>(info_.frames) / info_.samplerate};

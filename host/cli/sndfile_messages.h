@@ -19,10 +19,10 @@ std::string noSamples(const std::string& name);
 
 // The data ends (without a decoding error) after `found` of the `announced`
 // frames the header gives, at `rate` frames a second; `acceptable`:
-// --accept-cut can take what the file holds (libsndfile opens it). The
-// lengths are told in seconds at the sample rates gatecomp processes, and
-// in frames at any other rate a header may give (a damaged one, whose
-// seconds would be no length of audio).
+// --accept-cut can take what the file holds (libsndfile opens it, and it
+// holds a frame). The lengths are told in seconds at the sample rates
+// gatecomp processes, and in frames at any other rate a header may give (a
+// damaged one, whose seconds would be no length of audio).
 std::string earlyEnd(const std::string& name, long long found, long long announced, double rate,
                      bool acceptable = true);
 

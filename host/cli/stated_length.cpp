@@ -190,6 +190,12 @@ std::optional<StatedData> cafData(const HeaderBytes& h) {
             continue;
         }
         if (*size > (1ull << 62)) return std::nullopt;
+        if (h.tagIs(at, "pakt") && *size >= 24) {
+            // The packet table of an encoding of packets of varying size
+            // (ALAC): after its count of packets, the frames they decode to.
+            const auto valid = h.number(at + 20, 8, false);
+            if (valid && *valid <= (1ull << 62)) d.countedFrames = static_cast<long long>(*valid);
+        }
         if (h.tagIs(at, "data")) {
             if (*size < 4) return std::nullopt;
             d.announced = static_cast<long long>(*size) - 4;  // after the edit count

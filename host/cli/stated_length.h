@@ -56,6 +56,9 @@ struct StatedData {
     // libsndfile decodes a block cut short as a whole one (IMA ADPCM, GSM
     // 6.10); it leaves it out otherwise (MS ADPCM).
     bool partialUnitCounts = false;
+    // Where units have no fixed size, the frames the header counts as a
+    // whole (a CAF packet table's valid frames); -1 where it gives none.
+    long long countedFrames = -1;
     double sampleRate = 0.0;  // from the header; 0 where it was not read
 
     bool cut() const {

@@ -3,9 +3,11 @@
 // (whole frames, blocks or FLAC frames missing, so that what is left decodes
 // without an error) and one cut in the middle of a frame are refused, and
 // processed with a warning under --accept-cut; the whole file is processed.
-// Files that state no exact length (a FLAC stream without its sample count,
-// a WAV header left as a writer to a pipe leaves it, the lossy codecs, a
-// container that has no length field) are processed as far as they go.
+// Of encodings of packets of varying size (ALAC, G.72x), what is left is
+// what decodes. Files that state no exact length (a FLAC stream without its
+// sample count, a WAV header left as a writer to a pipe leaves it, the lossy
+// codecs, a container that has no length field) are processed as far as
+// they go.
 //
 // Which formats state an exact length is this test's own table, from the
 // containers' layouts; what a cut file holds is measured with libsndfile,
@@ -362,6 +364,67 @@ TEST_P(CutFilesAtRates, TellTheirLengthsInFrames) {
 }
 
 void PrintTo(const RateCase& c, std::ostream* os) { *os << c.what; }
+
+// ---- Encodings of packets of varying size ------------------------------------
+
+// ALAC packets and G.72x samples have no fixed size in bytes, so what a cut
+// file holds is not told by the bytes left: it is what libsndfile decodes
+// (an ALAC packet table may count packets that are not there), and the
+// whole length is the packet table's where the file has one.
+struct PacketCase {
+    const char* what;
+    int format;
+    int channels;
+    int frames;    // of the whole file
+    int cutBytes;  // off its end: inside the last ALAC packet, which libsndfile must still open
+};
+
+const PacketCase kPackets[] = {
+    {"CAF_ALAC_16_bit", SF_FORMAT_CAF | SF_FORMAT_ALAC_16, 1, kFrames, 40},
+    {"CAF_ALAC_24_bit_stereo", SF_FORMAT_CAF | SF_FORMAT_ALAC_24, 2, kFrames, 3},
+    // One packet, cut: nothing decodes, and --accept-cut has nothing to take.
+    {"CAF_ALAC_of_one_packet", SF_FORMAT_CAF | SF_FORMAT_ALAC_16, 1, 80, 40},
+    {"AU_G721", SF_FORMAT_AU | SF_FORMAT_G721_32, 1, kFrames, 1001},
+    {"WAV_G721", SF_FORMAT_WAV | SF_FORMAT_G721_32, 1, kFrames, 1001},
+};
+
+class CutFilesOfPackets : public testing::TestWithParam<PacketCase> {};
+
+TEST_P(CutFilesOfPackets, TellWhatDecodes) {
+    const PacketCase& c = GetParam();
+    ScratchDir dir;
+    writeFile(dir / "whole.in", c.format, c.channels, kRate, makeTake(c.frames, c.channels, kRate));
+    const std::string bytes = readBytes(dir / "whole.in");
+    writeBytes(dir / "cut.in", bytes.substr(0, bytes.size() - static_cast<std::size_t>(c.cutBytes)));
+    const Decoded whole = decode(dir / "whole.in"), held = decode(dir / "cut.in");
+    ASSERT_EQ(whole.frames(), c.frames);
+    ASSERT_TRUE(held.opens) << "the fixture: libsndfile opens the cut file";
+    ASSERT_LT(held.frames(), whole.frames());
+
+    const ToolResult plain = runTool({"process", "cut.in", "out.wav", "--quiet"}, dir.path());
+    const ToolResult accepted = runTool({"process", "cut.in", "accepted.wav", "--accept-cut", "--quiet"}, dir.path());
+    EXPECT_EQ(plain.exitCode, 1) << plain.err;
+    for (const std::string* err : {&plain.err, &accepted.err}) {
+        const auto times = statedTimes(*err);
+        ASSERT_TRUE(times) << *err;
+        EXPECT_NEAR(times->first, static_cast<double>(held.frames()) / kRate, 0.006) << *err;
+        EXPECT_NEAR(times->second, static_cast<double>(whole.frames()) / kRate, 0.006) << *err;
+    }
+    if (held.frames() > 0) {
+        ASSERT_EQ(accepted.exitCode, 0) << accepted.err;
+        EXPECT_EQ(decode(dir / "accepted.wav").frames(), held.frames());
+    } else {
+        EXPECT_EQ(accepted.exitCode, 1) << accepted.err;
+        for (const std::string* err : {&plain.err, &accepted.err}) {
+            EXPECT_EQ(err->find("--accept-cut"), std::string::npos) << "offers to process nothing: " << *err;
+        }
+    }
+}
+
+void PrintTo(const PacketCase& c, std::ostream* os) { *os << c.what; }
+
+INSTANTIATE_TEST_SUITE_P(Packets, CutFilesOfPackets, testing::ValuesIn(kPackets),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 INSTANTIATE_TEST_SUITE_P(Rates, CutFilesAtRates, testing::ValuesIn(kRates),
                          [](const auto& info) { return std::string(info.param.what); });
