@@ -175,8 +175,11 @@ struct Decoded {
     sf_count_t announced = 0;
     int format = 0;
     // The frames the first data chunk gives by libsndfile's log, of samples
-    // of a fixed size; -1 where it gives none.
+    // of a fixed size; -1 where it gives none. The log gives a Wave64 chunk's
+    // size rounded up to a multiple of 8 bytes: the header's own size may
+    // hold up to chunkSlack frames fewer.
     long long chunkFrames = -1;
+    long long chunkSlack = 0;
 };
 
 // What libsndfile itself makes of a file: opened by name, decoded to the end
@@ -274,6 +277,7 @@ Decoded decode(const std::string& path) {
     }
     if (frameBytes > 0 && dataBytes > 0 && dataChunkBytes != 0xFFFFFFFFLL && dataChunkBytes != 0x7FFFF000LL) {
         d.chunkFrames = dataBytes / frameBytes;
+        if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_W64) d.chunkSlack = d.chunkFrames - (dataBytes - 7) / frameBytes;
     }
     return d;
 }
@@ -393,17 +397,23 @@ void checkFailure(const Bench& bench, const Decoded& in, const std::string& outp
         const bool audioRate = in.sampleRate >= 1000 && in.sampleRate <= 768000;
         GCFUZZ_CHECK(!in.opens || inSeconds == audioRate, "a cut file at %d Hz whose length is not told in %s: %s",
                      in.sampleRate, audioRate ? "seconds" : "frames", message.c_str());
-        // Lengths in seconds to the hundredth they are given to.
+        // Lengths in seconds to the hundredth they are given to; the
+        // announced one from the fewest frames the data chunk may hold.
+        const auto withinLength = [&](double seconds, long long frames, long long least, long long most) {
+            return inSeconds ? seconds >= static_cast<double>(least) / in.sampleRate - 0.0051 &&
+                                   seconds <= static_cast<double>(most) / in.sampleRate + 0.0051
+                             : frames >= least && frames <= most;
+        };
         const auto sameLength = [&](double seconds, long long frames, long long expected) {
-            return inSeconds ? std::fabs(seconds - static_cast<double>(expected) / in.sampleRate) <= 0.0051
-                             : frames == expected;
+            return withinLength(seconds, frames, expected, expected);
         };
         GCFUZZ_CHECK(!in.decoded || sameLength(found, foundFrames, in.frames),
                      "a cut file said to hold what libsndfile does not decode from it (%lld frames): %s",
                      static_cast<long long>(in.frames), message.c_str());
         // Of samples of a fixed size, the length announced is the data
         // chunk's.
-        GCFUZZ_CHECK(!in.opens || in.chunkFrames < 0 || sameLength(announced, announcedFrames, in.chunkFrames),
+        GCFUZZ_CHECK(!in.opens || in.chunkFrames < 0 ||
+                         withinLength(announced, announcedFrames, in.chunkFrames - in.chunkSlack, in.chunkFrames),
                      "a cut file said to announce other than the %lld frames of its data chunk: %s", in.chunkFrames,
                      message.c_str());
     }

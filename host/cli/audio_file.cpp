@@ -126,7 +126,11 @@ InputAudio::InputAudio(const std::string& path, bool acceptCut)
     const bool readShort =
         stated && stated->unitFrames == 1 && statedFrames >= 0 && info_.frames >= 0 && info_.frames < statedFrames;
     if (stated && (stated->cut() || readShort) && info_.samplerate > 0) {
+        // Of samples of a fixed size, no more than the bytes left hold
+        // (libsndfile may count more than it reads: an AU header's offset
+        // inside the header).
         long long found = std::max<sf_count_t>(info_.frames, 0);
+        if (stated->presentFrames() >= 0) found = std::min(found, stated->presentFrames());
         long long announced = statedFrames;
         if (announced < 0) {
             // The data has no units of a fixed size (ALAC, G.72x), so the
@@ -136,7 +140,9 @@ InputAudio::InputAudio(const std::string& path, bool acceptCut)
             if (const std::optional<sf_count_t> decodable = decodableFrames(fd_)) {
                 found = std::min<long long>(*decodable, found);
             }
-            if (stated->countedFrames > found) {
+            // A packet table counts the frames written where libsndfile
+            // reads a packet of it (it announces frames).
+            if (info_.frames > 0 && stated->countedFrames > found) {
                 announced = stated->countedFrames;
             } else if (stated->present > 0 && found > 0) {
                 // Estimated from the share of the announced bytes the file

@@ -186,7 +186,7 @@ std::optional<StatedData> cafData(const HeaderBytes& h) {
             // Its 32 bytes of fields, and what a larger size adds as
             // libsndfile skips it: by the size's low 32 bits.
             const auto extra = static_cast<std::int32_t>(static_cast<std::uint32_t>(*size - 32));
-            at += 12 + 32 + std::max<std::int32_t>(extra, 0);
+            at += 12 + 32 + static_cast<long long>(std::max<std::int32_t>(extra, 0));
             continue;
         }
         if (*size > (1ull << 62)) return std::nullopt;
@@ -241,7 +241,9 @@ std::optional<StatedData> auData(const HeaderBytes& h, bool little) {
         d.unitFrames = 1;
     }
     d.announced = static_cast<long long>(*size);
-    return finish(h, d, static_cast<long long>(*offset));
+    // libsndfile reads the samples of an offset inside the header from the
+    // header's end (it counts its frames from the offset).
+    return finish(h, d, std::max<long long>(static_cast<long long>(*offset), 24));
 }
 
 }  // namespace

@@ -125,6 +125,14 @@ void cafPacketOfOneByte(std::string& b) {
     b.replace(desc + 28, 4, std::string("\0\0\0\1", 4));
 }
 
+// An AU header whose data offset lies inside the header itself (0): its
+// samples follow the header, as those of libsndfile's own 24-byte header.
+void auOffsetInsideHeader(std::string& b) {
+    ASSERT_EQ(b.substr(0, 4), ".snd");
+    ASSERT_EQ(b.substr(4, 4), std::string("\0\0\0\x18", 4)) << "libsndfile's header is 24 bytes";
+    b.replace(4, 4, std::string(4, '\0'));
+}
+
 const Row kRows[] = {
     // Containers with a length field for the audio.
     {"WAV, 16-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, true, Boundary::Samples, 2},
@@ -160,6 +168,8 @@ const Row kRows[] = {
     {"AU, float", SF_FORMAT_AU | SF_FORMAT_FLOAT, 1, true, Boundary::Samples, 4},
     {"AU, u-law", SF_FORMAT_AU | SF_FORMAT_ULAW, 1, true, Boundary::Samples, 1},
     {"AU, little-endian 16-bit", SF_FORMAT_AU | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE, 1, true, Boundary::Samples, 2},
+    {"AU with its data offset inside the header", SF_FORMAT_AU | SF_FORMAT_PCM_16, 1, true, Boundary::Samples, 2,
+     auOffsetInsideHeader},
     {"FLAC, 16-bit", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, true, Boundary::Encoded},
     {"FLAC, 24-bit stereo", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2, true, Boundary::Encoded},
     // Headers that leave the length unknown, and containers without one.
@@ -382,8 +392,6 @@ struct PacketCase {
 const PacketCase kPackets[] = {
     {"CAF_ALAC_16_bit", SF_FORMAT_CAF | SF_FORMAT_ALAC_16, 1, kFrames, 40},
     {"CAF_ALAC_24_bit_stereo", SF_FORMAT_CAF | SF_FORMAT_ALAC_24, 2, kFrames, 3},
-    // One packet, cut: nothing decodes, and --accept-cut has nothing to take.
-    {"CAF_ALAC_of_one_packet", SF_FORMAT_CAF | SF_FORMAT_ALAC_16, 1, 80, 40},
     {"AU_G721", SF_FORMAT_AU | SF_FORMAT_G721_32, 1, kFrames, 1001},
     {"WAV_G721", SF_FORMAT_WAV | SF_FORMAT_G721_32, 1, kFrames, 1001},
 };
@@ -410,14 +418,31 @@ TEST_P(CutFilesOfPackets, TellWhatDecodes) {
         EXPECT_NEAR(times->first, static_cast<double>(held.frames()) / kRate, 0.006) << *err;
         EXPECT_NEAR(times->second, static_cast<double>(whole.frames()) / kRate, 0.006) << *err;
     }
-    if (held.frames() > 0) {
-        ASSERT_EQ(accepted.exitCode, 0) << accepted.err;
-        EXPECT_EQ(decode(dir / "accepted.wav").frames(), held.frames());
-    } else {
-        EXPECT_EQ(accepted.exitCode, 1) << accepted.err;
-        for (const std::string* err : {&plain.err, &accepted.err}) {
-            EXPECT_EQ(err->find("--accept-cut"), std::string::npos) << "offers to process nothing: " << *err;
-        }
+    ASSERT_EQ(accepted.exitCode, 0) << accepted.err;
+    EXPECT_EQ(decode(dir / "accepted.wav").frames(), held.frames());
+}
+
+// A cut ALAC file whose packet table counts a packet that libsndfile counts
+// as 4096 frames, of which none decodes (the file fuzzer's finding): it holds
+// nothing, and --accept-cut has nothing to take.
+TEST(CutFilesOfPackets, NothingLeftIsNoCutToAccept) {
+    ScratchDir dir;
+    const std::string seed = std::string(GATECOMP_TEST_FILE_SEEDS) + "/caf-alac-packet-past-the-end-cut.caf";
+    writeBytes(dir / "cut.in", readBytes(seed));
+    const Decoded held = decode(dir / "cut.in");
+    ASSERT_TRUE(held.opens);
+    ASSERT_GT(held.announced, 0) << "the fixture: libsndfile announces frames";
+    ASSERT_EQ(held.frames(), 0) << "the fixture: nothing decodes";
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "--accept-cut" : "plain");
+        std::vector<std::string> args{"process", "cut.in", "out.wav", "--quiet"};
+        if (accept) args.push_back("--accept-cut");
+        const ToolResult r = runTool(args, dir.path());
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        const auto times = statedTimes(r.err);
+        ASSERT_TRUE(times) << r.err;
+        EXPECT_EQ(times->first, 0.0) << r.err;
+        EXPECT_EQ(r.err.find("--accept-cut"), std::string::npos) << "offers to process nothing: " << r.err;
     }
 }
 
