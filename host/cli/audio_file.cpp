@@ -140,10 +140,11 @@ InputAudio::InputAudio(const std::string& path, bool acceptCut)
             if (const std::optional<sf_count_t> decodable = decodableFrames(fd_)) {
                 found = std::min<long long>(*decodable, found);
             }
-            // A packet table counts the frames written where libsndfile
-            // reads a packet of it (it announces frames).
-            if (info_.frames > 0 && stated->countedFrames > found) {
-                announced = stated->countedFrames;
+            if (stated->countedFrames >= 0) {
+                // A packet table tells the frames written, where libsndfile
+                // reads a packet of it (it announces frames): the file is
+                // cut where fewer decode (bytes past the packets are none).
+                if (info_.frames > 0 && stated->countedFrames > found) announced = stated->countedFrames;
             } else if (stated->present > 0 && found > 0) {
                 // Estimated from the share of the announced bytes the file
                 // holds (of which libsndfile decodes something).
