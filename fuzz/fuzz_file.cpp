@@ -182,6 +182,35 @@ struct Decoded {
     long long chunkSlack = 0;
 };
 
+// Whether a CAF file's data chunk runs more than a byte past the end of the
+// file, by the file's own bytes: libsndfile opens such a file of ALAC
+// packets, and its log names the cut at some lengths of the file only. The
+// chunks follow the 8-byte file header, each a type, a big-endian 64-bit
+// size and that many bytes; only where the desc chunk has the 32 bytes of
+// its fields (a larger one libsndfile skips in its own way).
+bool cafDataPastEnd(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::vector<unsigned char> b(1 << 16);
+    b.resize(std::fread(b.data(), 1, b.size(), f));
+    std::fseek(f, 0, SEEK_END);
+    const long long length = std::ftell(f);
+    std::fclose(f);
+    if (b.size() < 8 || std::memcmp(b.data(), "caff", 4) != 0) return false;
+    for (std::size_t at = 8; at + 12 <= b.size();) {
+        unsigned long long size = 0;
+        for (int i = 0; i < 8; ++i) size = size << 8 | b[at + 4 + static_cast<std::size_t>(i)];
+        if (std::memcmp(&b[at], "desc", 4) == 0 && size != 32) return false;
+        if (std::memcmp(&b[at], "data", 4) == 0) {
+            return size != ~0ull && size < (1ull << 62) &&
+                   static_cast<long long>(at + 12 + size) > length + 1;
+        }
+        if (size > b.size()) return false;
+        at += 12 + static_cast<std::size_t>(size);
+    }
+    return false;
+}
+
 // What libsndfile itself makes of a file: opened by name, decoded to the end
 // in small pieces.
 Decoded decode(const std::string& path) {
@@ -209,15 +238,23 @@ Decoded decode(const std::string& path) {
     const std::string text(log.data());
     long long dataChunkBytes = 0;  // the first data chunk's size, as the log gives it
     for (const char* chunk : {"\ndata : ", "\n SSND : ", "\n  Data Size   : "}) {
-        const std::size_t at = text.find(chunk);
-        if (at == std::string::npos) continue;
+        // The first line of the chunk that gives a size: a comment or
+        // marker text the log quotes may hold the same words.
+        std::size_t at = std::string::npos;
         long long stated = 0, held = 0;
-        const char* size = text.c_str() + at + std::strlen(chunk);
-        // RF64's data chunk size is given in hexadecimal.
-        unsigned long long hex = 0;
-        const bool inHex = std::strncmp(size, "0x", 2) == 0 && std::sscanf(size, "0x%llx", &hex) == 1;
-        if (inHex) stated = static_cast<long long>(hex);
-        const int read = inHex ? 1 : std::sscanf(size, "%lld (should be %lld)", &stated, &held);
+        int read = 0;
+        for (std::size_t from = 0; read == 0; from = at + 1) {
+            at = text.find(chunk, from);
+            if (at == std::string::npos) break;
+            const char* size = text.c_str() + at + std::strlen(chunk);
+            // RF64's data chunk size is given in hexadecimal.
+            unsigned long long hex = 0;
+            const bool inHex = std::strncmp(size, "0x", 2) == 0 && std::sscanf(size, "0x%llx", &hex) == 1;
+            if (inHex) stated = static_cast<long long>(hex);
+            read = inHex ? 1 : std::sscanf(size, "%lld (should be %lld)", &stated, &held);
+            if (read < 0) read = 0;
+        }
+        if (at == std::string::npos) continue;
         // The sample data of an AIFF SSND chunk starts after its offset.
         long long offset = 0;
         const std::size_t field = text.find("  Offset     : ", at);
@@ -234,6 +271,7 @@ Decoded decode(const std::string& path) {
         if (read == 2 && framesMissing && !placeholder) d.dataChunkCut = true;
         if (read >= 1 && dataChunkBytes == 0) dataChunkBytes = stated;
     }
+    if (cafDataPastEnd(path)) d.dataChunkCut = true;
     // An RF64 data chunk of size 0xFFFFFFFF takes its size from the ds64
     // chunk.
     const std::size_t ds64Size = text.find("\n  Data size : ");

@@ -126,11 +126,11 @@ InputAudio::InputAudio(const std::string& path, bool acceptCut)
     const bool readShort =
         stated && stated->unitFrames == 1 && statedFrames >= 0 && info_.frames >= 0 && info_.frames < statedFrames;
     if (stated && (stated->cut() || readShort) && info_.samplerate > 0) {
-        // Of samples of a fixed size, no more than the bytes left hold
+        // Of frames of a fixed size, no more than the bytes left hold
         // (libsndfile may count more than it reads: an AU header's offset
         // inside the header).
         long long found = std::max<sf_count_t>(info_.frames, 0);
-        if (stated->presentFrames() >= 0) found = std::min(found, stated->presentFrames());
+        if (stated->unitFrames == 1 && stated->presentFrames() >= 0) found = std::min(found, stated->presentFrames());
         long long announced = statedFrames;
         if (announced < 0) {
             // The data has no units of a fixed size (ALAC, G.72x), so the
@@ -140,11 +140,10 @@ InputAudio::InputAudio(const std::string& path, bool acceptCut)
             if (const std::optional<sf_count_t> decodable = decodableFrames(fd_)) {
                 found = std::min<long long>(*decodable, found);
             }
-            if (stated->countedFrames >= 0) {
-                // A packet table tells the frames written, where libsndfile
-                // reads a packet of it (it announces frames): the file is
-                // cut where fewer decode (bytes past the packets are none).
-                if (info_.frames > 0 && stated->countedFrames > found) announced = stated->countedFrames;
+            // A packet table tells the frames written, where libsndfile
+            // reads a packet of it (it announces frames).
+            if (info_.frames > 0 && stated->countedFrames > found) {
+                announced = stated->countedFrames;
             } else if (stated->present > 0 && found > 0) {
                 // Estimated from the share of the announced bytes the file
                 // holds (of which libsndfile decodes something).
@@ -221,14 +220,39 @@ void InputAudio::checkRead(sf_count_t got, sf_count_t wanted) {
     }
 }
 
+namespace {
+
+// libsndfile may give fewer frames than asked before the end of the data (an
+// ALAC packet at a time): a read goes on until it has them all, until
+// libsndfile gives none, or until a piece that came short failed (`failed`:
+// the decoder's error stands for the last read only), so that only the end
+// or damage reads short.
+template <class Sample, class Read, class Failed>
+sf_count_t readAll(Sample* frames, sf_count_t count, int channels, Read&& read, Failed&& failed) {
+    sf_count_t got = 0;
+    while (got < count) {
+        const sf_count_t n = read(frames + got * channels, count - got);
+        if (n <= 0) break;
+        got += n;
+        if (got < count && failed()) break;
+    }
+    return got;
+}
+
+}  // namespace
+
 sf_count_t InputAudio::read(std::int16_t* frames, sf_count_t count) {
-    const sf_count_t got = sf_readf_short(file_, frames, count);
+    const sf_count_t got = readAll(
+        frames, count, info_.channels, [&](std::int16_t* to, sf_count_t n) { return sf_readf_short(file_, to, n); },
+        [&] { return sf_error(file_) != SF_ERR_NO_ERROR || io_->error() != 0; });
     checkRead(got, count);
     return got;
 }
 
 sf_count_t InputAudio::read(float* frames, sf_count_t count) {
-    const sf_count_t got = sf_readf_float(file_, frames, count);
+    const sf_count_t got = readAll(
+        frames, count, info_.channels, [&](float* to, sf_count_t n) { return sf_readf_float(file_, to, n); },
+        [&] { return sf_error(file_) != SF_ERR_NO_ERROR || io_->error() != 0; });
     checkRead(got, count);
     return got;
 }
