@@ -135,7 +135,8 @@ struct Chain {
 
     // Envelope: the new value, stored; an input equal to the envelope takes
     // the release coefficient.
-    static Real followEnvelope(const CallValues& cv, Real d, GateCompState& s) {
+    template <class State>
+    static Real followEnvelope(const CallValues& cv, Real d, State& s) {
         const Real e0 = s.envelope;
         const Real envelope = smooth(d, Ops::pickIfGreater(d, e0, cv.envCoef, cv.envSel), e0);
         store(s.envelope, envelope);
@@ -160,7 +161,8 @@ struct Chain {
     }
 
     // Compressor gain, stored; then the guard is added twice, in two additions.
-    static Real compressorGain(const CallValues& cv, Real target, GateCompState& s) {
+    template <class State>
+    static Real compressorGain(const CallValues& cv, Real target, State& s) {
         const Real c0 = s.compGain;
         const Real c = smooth(target, Ops::predictable(target > c0, cv.compCoef[1], cv.compCoef[0]), c0);
         store(s.compGain, c);
@@ -217,7 +219,8 @@ struct Chain {
     }
 
     // Gate gain, stored (no guard).
-    static Real gateGain(const CallValues& cv, Real target, GateCompState& s) {
+    template <class State>
+    static Real gateGain(const CallValues& cv, Real target, State& s) {
         const Real g0 = s.gateGain;
         const Real v = smooth(target, Ops::predictable(target > g0, cv.gateCoef[1], cv.gateCoef[0]), g0);
         store(s.gateGain, v);
@@ -247,7 +250,8 @@ struct Chain {
     };
 
     // Steps 2 to 11, one line each; d is the detector input.
-    static Gains runFrame(const CallValues& cv, Real d, GateCompState& s) {
+    template <class State>
+    static Gains runFrame(const CallValues& cv, Real d, State& s) {
         d = guarded(d);
         Ops::raisePeak(kRules.inputPeak, s.inputPeak, d);
         const Real envelope = followEnvelope(cv, d, s);
@@ -296,7 +300,8 @@ struct Chain {
 
     // Step 14: the gain meter keeps the value of largest magnitude of
     // combined gain - 0.25; a held value below -0.999 is a reset marker.
-    static void updateGainMeter(Real combined, GateCompState& s) {
+    template <class State>
+    static void updateGainMeter(Real combined, State& s) {
         const Real q = combined - Real(kGainMeterOffset);
         Real h = s.gainMeter;
         if (Real(kGainMeterResetLevel) > h) {

@@ -56,8 +56,8 @@ struct NoSelection {};
 // x87 + SSE): the held float if it is the larger, otherwise the rounded value
 // (Keep: the rounded value only if it is at least the held one, so that a NaN
 // on either side keeps the held value), by the build's float maximum.
-template <class Ops>
-void raiseRoundedPeak(PeakNan rule, float& field, typename Ops::Real value) {
+template <class Ops, class Field>
+void raiseRoundedPeak(PeakNan rule, Field& field, typename Ops::Real value) {
     const float m = Ops::toFloat(value);
     storeField(field, rule == PeakNan::Keep ? Ops::raisedPeakKeepingNan(field, m) : Ops::raisedPeak(field, m));
 }
@@ -105,7 +105,11 @@ struct DoubleForms : IsaCommon<double> {
     // The guard is a normal float: the addition makes no NaN of its own.
     static float addFloat(float a, float b) { return a + b; }
 
-    static void raisePeak(PeakNan rule, float& field, Real value) { raiseRoundedPeak<Ops>(rule, field, value); }
+    // `Field`: a field of the state block, or of a held copy (state_store.h).
+    template <class Field>
+    static void raisePeak(PeakNan rule, Field& field, Real value) {
+        raiseRoundedPeak<Ops>(rule, field, value);
+    }
     template <bool kGuard>
     static float outputValue(Real y) {
         return roundedOutput<Ops, kGuard>(y);

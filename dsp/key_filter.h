@@ -14,6 +14,14 @@ namespace gatecomp::dsp {
 // channel alone.
 using KeyPair = double __attribute__((vector_size(16)));
 
+// Both lanes' magnitudes at once: the sign bits cleared, as fabs clears
+// one.
+inline KeyPair magnitudes(KeyPair k) {
+    using Bits = long long __attribute__((vector_size(16)));
+    constexpr long long kAllButSign = 0x7FFFFFFFFFFFFFFFLL;
+    return reinterpret_cast<KeyPair>(reinterpret_cast<Bits>(k) & Bits{kAllButSign, kAllButSign});
+}
+
 // One second-order section, transposed direct form II, on memories z[z1, z2]
 // of both lanes.
 template <class V>

@@ -49,6 +49,12 @@ struct RichSteps {
         const Real a0 = C::abs(k0), a1 = C::abs(k1);
         return a1 > a0 ? a1 : a0;
     }
+    // The same of both lanes of a filtered pair, their magnitudes formed
+    // side by side.
+    static Real louderOf(KeyPair k) {
+        const KeyPair a = magnitudes(k);
+        return a[1] > a[0] ? a[1] : a[0];
+    }
 
     // A 16-bit value clipped to full scale, counted where it would wrap.
     static std::int16_t clippedInt16(Real w, kit::RichState& s) {
@@ -260,43 +266,68 @@ struct SharedStride {
     void advance() { offset += step; }
 };
 
+// The bytes a buffer's frames cover, from its first sample to past its last.
+template <class Sample>
+struct BufferSpan {
+    std::uint64_t begin, end;
+
+    static BufferSpan of(const Sample* p, std::int32_t stride, std::int32_t numFrames) {
+        const auto first = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+        return BufferSpan{first, first +
+                                     static_cast<std::uint64_t>(numFrames - 1) * static_cast<std::uint64_t>(stride) *
+                                         sizeof(Sample) +
+                                     sizeof(Sample)};
+    }
+    bool overlaps(std::uint64_t b, std::uint64_t e) const { return begin < e && b < end; }
+    bool overlaps(const BufferSpan& o) const { return overlaps(o.begin, o.end); }
+};
+
 // Where a plain call's key filter runs, its loop reads (and filters) the
 // next frame's input before it stores this frame's output: the filter
 // depends on nothing the chain computes, so its latency then overlaps the
 // chain's instead of adding to it. That order gives the same results where
-// no output sample lies on an input sample of a later frame, and no input on
-// the state block: each output buffer is one of the inputs or shares no byte
-// with any of them, and no input shares one with the block. (A stride below
-// 1 or beyond kReadAheadStride leaves the call to the loops above.)
+// no output sample lies on an input sample of a later frame: each output
+// buffer is one of the inputs or shares no byte with any of them. (A stride
+// below 1 or beyond kReadAheadStride leaves the call to the loops above.)
 inline constexpr std::int32_t kReadAheadStride = 1 << 16;
 
 template <class Sample>
-bool readAheadSafe(const Cursor<Sample>* inputs, const Cursor<Sample>* outputs, int channels, std::int32_t numFrames,
-                   const GateCompState* state) {
+bool readAheadSafe(const Cursor<Sample>* inputs, const Cursor<Sample>* outputs, int channels, std::int32_t numFrames) {
     const std::int32_t stride = inputs[0].stride;
     if (stride < 1 || stride > kReadAheadStride) return false;
-    // The bytes a buffer's frames cover, from its first sample to past its last.
-    const auto span = [&](const Sample* p, std::uint64_t (&range)[2]) {
-        range[0] = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
-        range[1] = range[0] +
-                   static_cast<std::uint64_t>(numFrames - 1) * static_cast<std::uint64_t>(stride) * sizeof(Sample) +
-                   sizeof(Sample);
-    };
-    const auto overlap = [](const std::uint64_t (&a)[2], const std::uint64_t (&b)[2]) {
-        return a[0] < b[1] && b[0] < a[1];
-    };
-    std::uint64_t block[2];
-    block[0] = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(state));
-    block[1] = block[0] + sizeof(GateCompState);
     for (int i = 0; i < channels; ++i) {
-        std::uint64_t in[2];
-        span(inputs[i].at, in);
-        if (overlap(in, block)) return false;
+        const auto in = BufferSpan<Sample>::of(inputs[i].at, stride, numFrames);
         for (int o = 0; o < channels; ++o) {
             if (outputs[o].at == inputs[i].at) continue;
-            std::uint64_t out[2];
-            span(outputs[o].at, out);
-            if (overlap(out, in)) return false;
+            if (BufferSpan<Sample>::of(outputs[o].at, stride, numFrames).overlaps(in)) return false;
+        }
+    }
+    return true;
+}
+
+// Whether no input or output of a call shares a byte with the state block:
+// then no frame's samples can reach the state the next frame reads, and a
+// plain loop holds the block for the call (HeldState, in registers) instead
+// of storing and reading every field once a frame. Strides of any
+// sign; a buffer whose frames would run past either end of the address
+// space counts as touching the block.
+template <class Sample>
+bool apartFromBlock(const Cursor<Sample>* inputs, const Cursor<Sample>* outputs, int channels, std::int32_t numFrames,
+                    const GateCompState* state) {
+    constexpr std::uint64_t kTop = ~std::uint64_t{0};
+    const auto block = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(state));
+    const auto frames = static_cast<std::uint64_t>(numFrames - 1);
+    for (const Cursor<Sample>* buffers : {inputs, outputs}) {
+        for (int c = 0; c < channels; ++c) {
+            const std::int64_t stride = buffers[c].stride;
+            const std::uint64_t step = static_cast<std::uint64_t>(stride < 0 ? -stride : stride) * sizeof(Sample);
+            if (step != 0 && frames > (kTop >> 1) / step) return false;
+            const std::uint64_t reach = frames * step;
+            const auto first = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(buffers[c].at));
+            if (stride < 0 ? first < reach : first > kTop - reach - sizeof(Sample)) return false;
+            const std::uint64_t low = stride < 0 ? first - reach : first;
+            const BufferSpan<Sample> span{low, low + reach + sizeof(Sample)};
+            if (span.overlaps(block, block + sizeof(GateCompState))) return false;
         }
     }
     return true;
@@ -304,9 +335,10 @@ bool readAheadSafe(const Cursor<Sample>* inputs, const Cursor<Sample>* outputs, 
 
 // A plain call: the detector hears the processed input, key listen is off,
 // nothing ramps or mixes (RichEntry has decided that), every buffer has the
-// same stride and, where a key filter runs, the read-ahead is safe. Its
-// loops know before the first frame which key filter sections run, and run
-// the frame of the loops above on those settings without a test of them.
+// same stride, none shares a byte with the state block and, where a key
+// filter runs, the read-ahead is safe. Its loops know before the first frame
+// which key filter sections run, and run the frame of the loops above on
+// those settings without a test of them.
 template <class Sample>
 bool plainCall(const RichCallValues& v, const kit::RichState& s, const KeyCursors<Sample>& key,
                const Cursor<Sample>* inputs, const Cursor<Sample>* outputs, int channels, std::int32_t numFrames,
@@ -315,7 +347,8 @@ bool plainCall(const RichCallValues& v, const kit::RichState& s, const KeyCursor
     for (int c = 0; c < channels; ++c) {
         if (inputs[c].stride != inputs[0].stride || outputs[c].stride != inputs[0].stride) return false;
     }
-    return !(v.highPassOn || v.lowPassOn) || readAheadSafe(inputs, outputs, channels, numFrames, state);
+    if (!apartFromBlock(inputs, outputs, channels, numFrames, state)) return false;
+    return !(v.highPassOn || v.lowPassOn) || readAheadSafe(inputs, outputs, channels, numFrames);
 }
 
 // Runs run.template operator()<HighPass, LowPass>() for the call's key
@@ -361,6 +394,9 @@ template <BuildProfile P, Loop L, Format F, bool HighPass, bool LowPass>
     const Section<double> highPass = Section<double>::of(frame.values.highPass);
     const Section<double> lowPass = Section<double>::of(frame.values.lowPass);
     auto memory = KeyMemory<double>::load(rs.keyFilter);
+    // No buffer shares a byte with the state block (plainCall): the block
+    // held for the call (state_store.h), stored once at its end.
+    HeldState block = HeldState::of(state);
     const auto keyOf = [&](const Input& f) {
         Real k = C::Ops::widen(f.x[0]);
         if constexpr (HighPass) k = biquad(highPass, memory.z[0][0], memory.z[0][1], k);
@@ -375,7 +411,6 @@ template <BuildProfile P, Loop L, Format F, bool HighPass, bool LowPass>
         aheadKey = keyOf(ahead);
     }
     for (std::int32_t i = 0; i < numFrames; ++i) {
-        keepStateInMemory(state);
         Input f;
         Real k;
         if constexpr (HighPass || LowPass) {
@@ -391,13 +426,14 @@ template <BuildProfile P, Loop L, Format F, bool HighPass, bool LowPass>
             f = Input::read(at, in);
             k = keyOf(f);
         }
-        const auto gains = C::runFrame(cv, R::detectorOf(k), state);
+        const auto gains = C::runFrame(cv, R::detectorOf(k), block);
         const auto y = R::output(frame, f.s[0], f.x[0], gains.applied, k, 1.0, 0.0);
-        C::updateGainMeter(gains.combined, state);
+        C::updateGainMeter(gains.combined, block);
         at.at(out) = y;
         at.advance();
     }
     memory.store(rs.keyFilter);
+    block.storeIn(state);
 }
 
 // The linked pair of a plain call: both channels' keys filtered side by
@@ -417,6 +453,8 @@ template <BuildProfile P, Format F, bool HighPass, bool LowPass>
     const Section<KeyPair> highPass = Section<KeyPair>::of(frame.values.highPass);
     const Section<KeyPair> lowPass = Section<KeyPair>::of(frame.values.lowPass);
     auto both = KeyMemory<KeyPair>::load(rs.keyFilter);
+    // As for one channel: the state block held for the call.
+    HeldState block = HeldState::of(state);
     const auto keyOf = [&](const Input& f) {
         KeyPair k{C::Ops::widen(f.x[0]), C::Ops::widen(f.x[1])};
         if constexpr (HighPass) k = biquad(highPass, both.z[0][0], both.z[0][1], k);
@@ -430,13 +468,11 @@ template <BuildProfile P, Format F, bool HighPass, bool LowPass>
         aheadKey = keyOf(ahead);
     }
     for (std::int32_t i = 0; i < numFrames; ++i) {
-        keepStateInMemory(state);
         Input f;
-        typename C::Real k0, k1;
+        typename C::Real d;
         if constexpr (HighPass || LowPass) {
             f = ahead;
-            k0 = aheadKey[0];
-            k1 = aheadKey[1];
+            d = R::louderOf(aheadKey);
             if (i + 1 < numFrames) {
                 SharedStride next = at;
                 next.advance();
@@ -445,18 +481,19 @@ template <BuildProfile P, Format F, bool HighPass, bool LowPass>
             }
         } else {
             f = Input::read(at, in0, in1);
-            k0 = C::Ops::widen(f.x[0]);
-            k1 = C::Ops::widen(f.x[1]);
+            d = R::louderOf(C::Ops::widen(f.x[0]), C::Ops::widen(f.x[1]));
         }
-        const auto gains = C::runFrame(cv, R::louderOf(k0, k1), state);
-        const auto y0 = R::output(frame, f.s[0], f.x[0], gains.applied, k0, 1.0, 0.0);
-        const auto y1 = R::output(frame, f.s[1], f.x[1], gains.applied, k1, 1.0, 0.0);
-        C::updateGainMeter(gains.combined, state);
+        // Key listen is off: the key is not heard.
+        const auto gains = C::runFrame(cv, d, block);
+        const auto y0 = R::output(frame, f.s[0], f.x[0], gains.applied, 0.0, 1.0, 0.0);
+        const auto y1 = R::output(frame, f.s[1], f.x[1], gains.applied, 0.0, 1.0, 0.0);
+        C::updateGainMeter(gains.combined, block);
         at.at(out0) = y0;
         at.at(out1) = y1;
         at.advance();
     }
     both.store(rs.keyFilter);
+    block.storeIn(state);
 }
 
 }  // namespace gatecomp::dsp

@@ -3,11 +3,14 @@
 // output on the input one or a few frames later or earlier; then the frame
 // read ahead is one the call has not yet written, or has: one call over the
 // block must give what the same block gives one frame per call, where each
-// output is in place before the next frame is read.
+// output is in place before the next frame is read. The loops that hold the
+// state block in registers through a call must not run where a buffer lies
+// over the block.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gatecomp/rich_chain.h"
@@ -77,6 +80,98 @@ TEST(RichAliasing, OutputsLaidOnTheInputGiveWhatFrameByFrameCallsGive) {
         }
         EXPECT_EQ(firstDifference(left, left2), -1) << "pair, left: first differing frame";
         EXPECT_EQ(firstDifference(right, right2), -1) << "pair, right: first differing frame";
+    }
+}
+
+// ---- Buffers laid over the state block ----------------------------------------
+
+// A host may lay a buffer over the state block it passes: then each frame's
+// samples reach the state the next frame reads (an output), or a frame reads
+// as a sample what the frame before stored (an input). The call that keeps
+// the block's fields in registers must then not be taken: the same block,
+// with the input given as an external key as well (which only the loops that
+// store and read the block once a frame take; the key is the input, so the
+// detector hears the same), must give the same bytes everywhere.
+struct BlockLayout {
+    const char* name;
+    bool overInput;  // the input laid over the block, else the output
+    int offset;      // frames from the block's first field to the buffer's first frame
+};
+
+const BlockLayout kBlockLayouts[] = {
+    {"the output over the block from its third frame", false, -3},
+    {"the output starting on the block's second field", false, 1},
+    {"the input over the block from its third frame", true, -3},
+    {"apart from the block", false, 64},
+};
+
+struct Configuration {
+    const char* name;
+    RichSettings settings;
+};
+
+// The block, every buffer and what lies around them: one array of floats.
+struct Memory {
+    static constexpr int kBlockAt = 4096;  // floats from the start
+    std::vector<float> floats = tones(0.043, 0.6);
+    std::vector<float> extra = tones(0.029, 0.5);  // the second input of a pair and its output, apart
+
+    static std::vector<float> tones(double hz, double amplitude) {
+        std::vector<float> x(3 * kFrames);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            x[i] = static_cast<float>(amplitude * std::sin(static_cast<double>(i) * hz) * std::exp(-(i % 1000) / 300.0));
+        }
+        return x;
+    }
+    GateCompState* block() { return reinterpret_cast<GateCompState*>(floats.data() + kBlockAt); }
+};
+
+// One call over kFrames frames of a pair or one channel, in the layout; with
+// the input also as the key where `inputAsKey`.
+void callOver(Memory& m, const BlockLayout& l, bool pair, bool inputAsKey, const RichSettings& settings) {
+    const CpuFeatures cpu = detectCpu();
+    const RichEntryPoints* entries = richEntryPoints(*richBuild(cpu));
+    GateCompParams params{};
+    std::vector<float> curve(static_cast<std::size_t>(rangeOf(SettingsField::CurveSize).max) + 1);
+    ASSERT_TRUE(computeParams(settings, params, curve).ok());
+    const float* curvePointer = curve.data();
+    RichParams rich{};
+    ASSERT_TRUE(computeRichParams(settings, cpu.daz, rich).ok());
+    rich.steps = RichSteps::All;
+    RichState richState = initialRichState(settings);
+    *m.block() = initialState(params);
+
+    float* laid = m.floats.data() + Memory::kBlockAt + l.offset;
+    float* apart = m.floats.data() + Memory::kBlockAt + 2 * kFrames / 3 + 128;
+    float* in = l.overInput ? laid : apart;
+    float* out = l.overInput ? apart : laid;
+    const ChannelBuffer inputs[2] = {{in, 1, 1, 0, 0}, {m.extra.data(), 1, 1, 0, 0}};
+    const ChannelBuffer outputs[2] = {{out, 1, 1, 0, 0}, {m.extra.data() + kFrames, 1, 1, 0, 0}};
+    const int channels = pair ? 2 : 1;
+    std::int32_t framesOut = 0;
+    (pair ? entries->stereo : entries->mono)(inputs, channels, kFrames / 3, outputs, channels, &framesOut, &params,
+                                             m.block(), &curvePointer, inputs, inputAsKey ? channels : 0, &rich,
+                                             &richState);
+}
+
+TEST(RichAliasing, BuffersOverTheStateBlockGiveWhatTheLoopsThatStoreItEachFrameGive) {
+    RichSettings plain = neutralRichSettings();
+    plain.gateHysteresisDb = 3;
+    plain.gateThresholdDb = -30;
+    const Configuration configurations[] = {{"no key filter", plain}, {"busy", busy()}};
+    for (const Configuration& c : configurations) {
+        for (const BlockLayout& l : kBlockLayouts) {
+            for (const bool pair : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + l.name + (pair ? ", pair" : ", one channel"));
+                Memory held, stored;
+                callOver(held, l, pair, false, c.settings);
+                callOver(stored, l, pair, true, c.settings);
+                EXPECT_EQ(std::memcmp(held.floats.data(), stored.floats.data(), held.floats.size() * sizeof(float)), 0)
+                    << "the block, the buffers and what lies around them differ";
+                EXPECT_EQ(std::memcmp(held.extra.data(), stored.extra.data(), held.extra.size() * sizeof(float)), 0)
+                    << "the pair's second channel differs";
+            }
+        }
     }
 }
 
