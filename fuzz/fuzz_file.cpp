@@ -180,6 +180,8 @@ struct Decoded {
     // hold up to chunkSlack frames fewer.
     long long chunkFrames = -1;
     long long chunkSlack = 0;
+    // libsndfile decodes the file to other lengths in reads of other sizes.
+    bool lengthUnsteady = false;
 };
 
 // Whether a CAF file's data chunk runs more than a byte past the end of the
@@ -302,6 +304,14 @@ Decoded decode(const std::string& path) {
         d.decoded = true;
         std::vector<float> piece(4096 * 2);
         while (const sf_count_t n = sf_readf_float(file, piece.data(), 4096)) d.frames += n;
+        // Of a damaged ALAC stream libsndfile may decode more in larger
+        // reads: then what the file holds is not one length.
+        if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_CAF && sf_seek(file, 0, SEEK_SET) == 0) {
+            std::vector<float> whole(65536 * 2);
+            sf_count_t frames = 0;
+            while (const sf_count_t n = sf_readf_float(file, whole.data(), 65536)) frames += n;
+            d.lengthUnsteady = frames != d.frames;
+        }
     }
     sf_close(file);
     // A first data chunk that gives more frames of samples of a fixed size
@@ -506,10 +516,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const gatecomp::cli::JobOutcome outcome = gatecomp::cli::runProcessJob(job, bench.deliverable);
         if (tracing()) std::fprintf(stderr, "processed:\n%s%s", outcome.summary.c_str(), outcome.warnings.c_str());
-        checkSuccess(bench, in, job.output, outcome);
+        if (!in.lengthUnsteady) checkSuccess(bench, in, job.output, outcome);
     } catch (const CliError& error) {
         if (tracing()) std::fprintf(stderr, "gatecomp: %s\n", error.what());
-        checkFailure(bench, in, job.output, error);
+        if (!in.lengthUnsteady) checkFailure(bench, in, job.output, error);
+    }
+    // A file of no one length holds the tool to nothing but what the
+    // sanitizers find; what the run left goes.
+    if (in.lengthUnsteady) {
+        for (const auto& entry : std::filesystem::directory_iterator(bench.directory)) {
+            std::filesystem::remove_all(entry.path());
+        }
     }
     return 0;
 }
