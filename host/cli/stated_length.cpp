@@ -73,8 +73,10 @@ std::optional<StatedData> riffData(const HeaderBytes& h, bool little, bool sized
         if (h.tagIs(at, "ds64")) ds64Data = h.number(at + 16, 8, true);
         if (h.tagIs(at, "fmt ")) readWaveFormat(h, at + 8, little, d);
         if (h.tagIs(at, "data")) {
+            // libsndfile takes an RF64 file's length from its ds64 chunk,
+            // whatever the data chunk's own 32-bit size says.
             unsigned long long bytes = *size;
-            if (sized64 && bytes == 0xFFFFFFFFull && ds64Data) bytes = *ds64Data;
+            if (sized64 && ds64Data) bytes = *ds64Data;
             // Writers to a pipe, which cannot go back to the header, leave
             // these in place of the length.
             if (bytes == 0 || bytes == 0xFFFFFFFFull || bytes == 0x7FFFF000ull || bytes > (1ull << 62)) return std::nullopt;

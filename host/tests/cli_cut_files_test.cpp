@@ -125,6 +125,17 @@ void cafPacketOfOneByte(std::string& b) {
     b.replace(desc + 28, 4, std::string("\0\0\0\1", 4));
 }
 
+// An RF64 data chunk's own 32-bit size, which libsndfile leaves for the ds64
+// chunk's whatever it says (0xFFFFFFFF as written).
+void rf64DataSize(std::string& b, unsigned size) {
+    ASSERT_EQ(b.substr(0, 4), "RF64");
+    const std::size_t data = b.find("data", 12);
+    ASSERT_NE(data, std::string::npos);
+    for (int i = 0; i < 4; ++i) b[data + 4 + static_cast<std::size_t>(i)] = static_cast<char>(size >> (8 * i));
+}
+void rf64DataSizeSmall(std::string& b) { rf64DataSize(b, 100); }
+void rf64DataSizeLarge(std::string& b) { rf64DataSize(b, 0x6F7601FF); }
+
 // An AU header whose data offset lies inside the header itself (0): its
 // samples follow the header, as those of libsndfile's own 24-byte header.
 void auOffsetInsideHeader(std::string& b) {
@@ -148,6 +159,10 @@ const Row kRows[] = {
     {"WAVE_FORMAT_EXTENSIBLE, 24-bit", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 2, true, Boundary::Samples, 6},
     {"RIFX (big-endian WAV), 16-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, 1, true, Boundary::Samples, 2},
     {"RF64, 16-bit", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 1, true, Boundary::Samples, 2},
+    {"RF64 with a data chunk size of 100", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 1, true, Boundary::Samples, 2,
+     rf64DataSizeSmall},
+    {"RF64 with a data chunk size of 0x6F7601FF", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 1, true, Boundary::Samples, 2,
+     rf64DataSizeLarge},
     {"W64, 16-bit", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 1, true, Boundary::Samples, 2},
     {"AIFF, 16-bit", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, true, Boundary::Samples, 2},
     {"AIFF, 24-bit stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, true, Boundary::Samples, 6},
