@@ -274,10 +274,10 @@ Decoded decode(const std::string& path) {
         if (read >= 1 && dataChunkBytes == 0) dataChunkBytes = stated;
     }
     if (cafDataPastEnd(path)) d.dataChunkCut = true;
-    // An RF64 data chunk of size 0xFFFFFFFF takes its size from the ds64
-    // chunk.
+    // An RF64 data chunk takes its size from the ds64 chunk, whatever its
+    // own 32-bit size (0xFFFFFFFF as written).
     const std::size_t ds64Size = text.find("\n  Data size : ");
-    if (ds64Size != std::string::npos && text.find("\ndata : 0xFFFFFFFF") != std::string::npos) {
+    if (ds64Size != std::string::npos && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64) {
         long long bytes = 0;
         if (std::sscanf(text.c_str() + ds64Size, "\n  Data size : %lld", &bytes) == 1) dataChunkBytes = bytes;
     }
