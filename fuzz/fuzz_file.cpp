@@ -257,11 +257,16 @@ Decoded decode(const std::string& path) {
             if (read < 0) read = 0;
         }
         if (at == std::string::npos) continue;
+        // A size no file has (a damaged header's, negative or past 2^62) is
+        // none.
+        const auto plausible = [](long long v) { return v >= 0 && v <= (1LL << 62); };
+        if (!plausible(stated) || (read == 2 && !plausible(held))) continue;
         // The sample data of an AIFF SSND chunk starts after its offset.
         long long offset = 0;
         const std::size_t field = text.find("  Offset     : ", at);
         if (std::strcmp(chunk, "\n SSND : ") == 0 && field != std::string::npos &&
-            std::sscanf(text.c_str() + field, "  Offset     : %lld", &offset) == 1 && offset > 0) {
+            std::sscanf(text.c_str() + field, "  Offset     : %lld", &offset) == 1 && offset > 0 &&
+            plausible(offset)) {
             stated -= offset;
             held -= offset;
         }
@@ -279,7 +284,10 @@ Decoded decode(const std::string& path) {
     const std::size_t ds64Size = text.find("\n  Data size : ");
     if (ds64Size != std::string::npos && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64) {
         long long bytes = 0;
-        if (std::sscanf(text.c_str() + ds64Size, "\n  Data size : %lld", &bytes) == 1) dataChunkBytes = bytes;
+        if (std::sscanf(text.c_str() + ds64Size, "\n  Data size : %lld", &bytes) == 1 && bytes >= 0 &&
+            bytes <= (1LL << 62)) {
+            dataChunkBytes = bytes;
+        }
     }
     // Other lines that show a cut: an RF64 ds64 chunk or an AIFF COMM chunk
     // that counts more frames than the sample data holds.
