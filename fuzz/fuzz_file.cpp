@@ -189,7 +189,8 @@ struct Decoded {
 // packets, and its log names the cut at some lengths of the file only. The
 // chunks follow the 8-byte file header, each a type, a big-endian 64-bit
 // size and that many bytes; only where the desc chunk has the 32 bytes of
-// its fields (a larger one libsndfile skips in its own way).
+// its fields by the low 32 bits of its size, as libsndfile reads it (a
+// larger one it skips in its own way).
 bool cafDataPastEnd(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -202,7 +203,12 @@ bool cafDataPastEnd(const std::string& path) {
     for (std::size_t at = 8; at + 12 <= b.size();) {
         unsigned long long size = 0;
         for (int i = 0; i < 8; ++i) size = size << 8 | b[at + 4 + static_cast<std::size_t>(i)];
-        if (std::memcmp(&b[at], "desc", 4) == 0 && size != 32) return false;
+        if (std::memcmp(&b[at], "desc", 4) == 0) {
+            // libsndfile reads a desc chunk's size by its low 32 bits.
+            if ((size & 0xFFFFFFFFull) != 32) return false;
+            at += 12 + 32;
+            continue;
+        }
         if (std::memcmp(&b[at], "data", 4) == 0) {
             return size != ~0ull && size < (1ull << 62) &&
                    static_cast<long long>(at + 12 + size) > length + 1;
