@@ -188,9 +188,9 @@ struct Decoded {
 // file, by the file's own bytes: libsndfile opens such a file of ALAC
 // packets, and its log names the cut at some lengths of the file only. The
 // chunks follow the 8-byte file header, each a type, a big-endian 64-bit
-// size and that many bytes; only where the desc chunk has the 32 bytes of
-// its fields by the low 32 bits of its size, as libsndfile reads it (a
-// larger one it skips in its own way).
+// size and that many bytes; only where libsndfile goes on right after the
+// 32 bytes of the desc chunk's fields (a larger one it skips in its own
+// way).
 bool cafDataPastEnd(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -204,8 +204,11 @@ bool cafDataPastEnd(const std::string& path) {
         unsigned long long size = 0;
         for (int i = 0; i < 8; ++i) size = size << 8 | b[at + 4 + static_cast<std::size_t>(i)];
         if (std::memcmp(&b[at], "desc", 4) == 0) {
-            // libsndfile reads a desc chunk's size by its low 32 bits.
-            if ((size & 0xFFFFFFFFull) != 32) return false;
+            // libsndfile goes on after a desc chunk's 32 bytes of fields by
+            // what the low 32 bits of its size add to them, read as signed:
+            // nothing where they are 32 or less than 32 (or, as signed,
+            // negative).
+            if (static_cast<std::int32_t>(static_cast<std::uint32_t>(size - 32)) > 0) return false;
             at += 12 + 32;
             continue;
         }
@@ -341,6 +344,14 @@ Decoded decode(const std::string& path) {
         d.chunkFrames = dataBytes / frameBytes;
         if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_W64) d.chunkSlack = d.chunkFrames - (dataBytes - 7) / frameBytes;
     }
+    // Nor is a damaged ALAC stream's: what libsndfile counts and decodes of
+    // packets the file does not hold, and whether its log names the cut,
+    // depend on the file's length and the packet table's nonsense (the
+    // seeds show each). Whole ALAC files, and cut ones built from whole
+    // ones, are the cut-file tests' (host/tests/cli_cut_files_test.cpp).
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    const bool alac = subtype >= SF_FORMAT_ALAC_16 && subtype <= SF_FORMAT_ALAC_32;
+    if (alac && (d.dataChunkCut || d.logSaysShort || d.frames != d.announced)) d.lengthUnsteady = true;
     return d;
 }
 
