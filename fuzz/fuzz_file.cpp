@@ -180,7 +180,8 @@ struct Decoded {
     // hold up to chunkSlack frames fewer.
     long long chunkFrames = -1;
     long long chunkSlack = 0;
-    // libsndfile decodes the file to other lengths in reads of other sizes.
+    // libsndfile gives the file no one length: reads of other sizes decode
+    // other lengths, or it is a damaged ALAC stream.
     bool lengthUnsteady = false;
 };
 
