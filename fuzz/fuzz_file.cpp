@@ -36,6 +36,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -268,9 +269,11 @@ Decoded decode(const std::string& path) {
         }
         if (at == std::string::npos) continue;
         // A size no file has (a damaged header's, negative or past 2^62) is
-        // none.
+        // none; what it should be may be negative (a data offset past the
+        // end of the file), and is kept within that range.
         const auto plausible = [](long long v) { return v >= 0 && v <= (1LL << 62); };
-        if (!plausible(stated) || (read == 2 && !plausible(held))) continue;
+        if (!plausible(stated)) continue;
+        held = std::clamp(held, -(1LL << 62), 1LL << 62);
         // The sample data of an AIFF SSND chunk starts after its offset.
         long long offset = 0;
         const std::size_t field = text.find("  Offset     : ", at);
