@@ -32,7 +32,9 @@
 // allocation beyond -malloc_limit_mb is a finding.
 //
 // GCFUZZ_TRACE=1 in the environment prints what the tool said for each input.
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -226,10 +228,61 @@ bool cafDataPastEnd(const std::string& path) {
 
 // What libsndfile itself makes of a file: opened by name, decoded to the end
 // in small pieces.
-Decoded decode(const std::string& path) {
+// The oracle's own reader for libsndfile's calls (sf_open_virtual), as a
+// program hands it a file it has open: libsndfile opening a file by name
+// skips a leading ID3 tag by its own reading of the tag's size, which a
+// damaged size makes another length than it reads through calls.
+struct CallReader {
+    int fd = -1;
+    sf_count_t position = 0;
+
+    static CallReader& of(void* user) { return *static_cast<CallReader*>(user); }
+    static SF_VIRTUAL_IO calls() {
+        SF_VIRTUAL_IO io{};
+        io.get_filelen = [](void* u) -> sf_count_t {
+            struct stat st {};
+            return fstat(of(u).fd, &st) == 0 ? static_cast<sf_count_t>(st.st_size) : 0;
+        };
+        io.seek = [](sf_count_t offset, int whence, void* u) -> sf_count_t {
+            CallReader& r = of(u);
+            struct stat st {};
+            const sf_count_t end = fstat(r.fd, &st) == 0 ? static_cast<sf_count_t>(st.st_size) : 0;
+            r.position = whence == SEEK_SET ? offset : whence == SEEK_CUR ? r.position + offset : end + offset;
+            return r.position;
+        };
+        io.read = [](void* to, sf_count_t bytes, void* u) -> sf_count_t {
+            CallReader& r = of(u);
+            const ssize_t n = r.position < 0 ? -1 : pread(r.fd, to, static_cast<std::size_t>(bytes), r.position);
+            if (n <= 0) return 0;
+            r.position += n;
+            return n;
+        };
+        io.write = [](const void*, sf_count_t, void*) -> sf_count_t { return 0; };
+        io.tell = [](void* u) -> sf_count_t { return of(u).position; };
+        return io;
+    }
+};
+
+// `throughCalls`: read through CallReader, as the tool reads a file whose
+// leading ID3 tag it does not take as one; else opened by name.
+Decoded decode(const std::string& path, bool throughCalls = false) {
     Decoded d;
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    CallReader reader;
+    SF_VIRTUAL_IO io = CallReader::calls();
+    SNDFILE* file = nullptr;
+    if (throughCalls) {
+        reader.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (reader.fd >= 0) file = sf_open_virtual(&io, SFM_READ, &info, &reader);
+    } else {
+        file = sf_open(path.c_str(), SFM_READ, &info);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd >= 0) close(fd);
+        }
+    } closer{reader.fd};
     if (!file) return d;
     d.opens = true;
     d.channels = info.channels;
@@ -538,7 +591,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (tags > 0) fill(bench.behindTags, data + tags, size - tags);
     ProcessJob job;
     job.input = bench.inputName;
-    const Decoded in = decode(tags > 0 ? bench.behindTagsName : bench.inputName);
+    // A file that starts as an ID3 tag the tool does not take as one (a
+    // damaged size) goes to libsndfile whole, as the tool hands it over.
+    const bool untakenTag = tags == 0 && size >= 3 && std::memcmp(data, "ID3", 3) == 0;
+    const Decoded in = decode(tags > 0 ? bench.behindTagsName : bench.inputName, untakenTag);
     job.output = outputName(bench.directory, in);
     job.quiet = true;
     job.run.progress = false;
