@@ -120,6 +120,13 @@ TEST(Tags, WavBehindId3Tags) {
         {"one ID3v2.3 tag", tag(3, 0, 65)},
         {"a tag of 300 bytes and a second one", tag(4, 0, 300) + tag(3, 0, 7)},
         {"an ID3v2.4 tag with a footer", tag(4, 0x10, 20)},
+        // A damaged size: the top bit of a size byte set. libsndfile counts
+        // each byte's low 7 bits, and so does the tool.
+        {"a tag whose size has a byte's top bit set", [&] {
+             std::string t = tag(4, 0, 35);
+             t[7] = static_cast<char>(0x80);
+             return t;
+         }()},
     };
     ScratchDir dir;
     writeTake16(dir / "plain.wav");
@@ -135,6 +142,13 @@ TEST(Tags, WavBehindId3Tags) {
             runShell("cat tagged.wav | \"$1\" process - piped.wav --preset library --quiet", dir.path());
         ASSERT_EQ(pipe.exitCode, 0) << pipe.err;
         EXPECT_EQ(readInt16(dir / "piped.wav"), expected);
+        // The same cut short: the WAV header behind the tags is read for
+        // its length.
+        const std::string whole = c.tags + readBytes(dir / "plain.wav");
+        writeBytes(dir / "cut.wav", whole.substr(0, whole.size() - 1000));
+        const ToolResult cut = runTool({"process", "cut.wav", "cut-out.wav", "--quiet"}, dir.path());
+        EXPECT_EQ(cut.exitCode, 1) << "a cut file was processed: " << cut.err;
+        EXPECT_NE(cut.err.find("cut.wav ends after "), std::string::npos) << cut.err;
     }
 }
 

@@ -140,13 +140,24 @@ range_ends() {  # CASE
 }
 
 # run NAME VARIANT HOST_OPTIONS...: the plugin's output in $work/NAME.wav.
+# Under a loaded machine Wine now and then fails to start a program at all
+# ("ShellExecuteEx failed"), before any of it runs: that start is tried once
+# more; any other failure of the host fails the case.
 run() {
     name=$1 variant=$2
     shift 2
-    rm -f "$work/$name.wav"
-    if ! $host "$plugins/gatecomp-$variant.clap" --in "$work/take-$variant.wav" --out "$work/$name.wav" "$@"; then
-        fail "$name: the host failed"
-    fi
+    for attempt in 1 2; do
+        rm -f "$work/$name.wav"
+        if $host "$plugins/gatecomp-$variant.clap" --in "$work/take-$variant.wav" --out "$work/$name.wav" "$@" \
+            2> "$work/$name.err"; then
+            cat "$work/$name.err" >&2
+            return
+        fi
+        cat "$work/$name.err" >&2
+        grep -q "ShellExecuteEx failed" "$work/$name.err" && [ "$attempt" = 1 ] || break
+        echo "($name: Wine did not start the host; starting it once more)" >&2
+    done
+    fail "$name: the host failed"
 }
 same() {  # A B what
     if ! "$tool" same "$work/$1.wav" "$work/$2.wav" > "$work/same.log" 2>&1; then
