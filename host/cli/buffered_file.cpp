@@ -80,10 +80,11 @@ sf_count_t BufferedFile::length() {
 }
 
 sf_count_t BufferedFile::seek(sf_count_t offset, int whence) {
+    // A damaged header may ask for a place past what a file offset can
+    // hold: refused, as a seek before the start is.
     sf_count_t target = offset;
-    if (whence == SEEK_CUR) target = position_ + offset;
-    if (whence == SEEK_END) target = length() + offset;
-    if (target < 0) return -1;
+    const sf_count_t base = whence == SEEK_CUR ? position_ : whence == SEEK_END ? length() : 0;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0) return -1;
     position_ = target;
     return position_;
 }
