@@ -299,6 +299,13 @@ Decoded decode(const std::string& path, bool throughCalls = false) {
     // and the sizes a writer to a pipe leaves in place of a WAV data chunk's
     // length (0, 0xFFFFFFFF, 0x7FFFF000), are not.
     const long long frameBytes = sampleBytes(info.format) * info.channels;
+    // The sizes a writer to a pipe leaves in a WAV data chunk's place (the
+    // RIFF family only: of a Wave64 chunk they are sizes).
+    const int container = info.format & SF_FORMAT_TYPEMASK;
+    const auto pipeSize = [&](long long v) {
+        return (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_RF64) &&
+               (v == 0xFFFFFFFFLL || v == 0x7FFFF000LL);
+    };
     std::vector<char> log(16384);
     sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
     const std::string text(log.data());
@@ -339,8 +346,7 @@ Decoded decode(const std::string& path, bool throughCalls = false) {
         const long long header = dataChunkHeader(info.format);
         const bool framesMissing = frameBytes > 0 ? (stated - header) / frameBytes > (held - header) / frameBytes
                                                   : stated > held + 1;
-        const bool placeholder =
-            std::strcmp(chunk, "\ndata : ") == 0 && (stated == 0xFFFFFFFFLL || stated == 0x7FFFF000LL);
+        const bool placeholder = std::strcmp(chunk, "\ndata : ") == 0 && pipeSize(stated);
         if (read == 2 && framesMissing && !placeholder) d.dataChunkCut = true;
         if (read >= 1 && dataChunkBytes == 0) dataChunkBytes = stated;
     }
@@ -393,11 +399,10 @@ Decoded decode(const std::string& path, bool throughCalls = false) {
     // chunk that runs past the end of a Wave64 or CAF file, whose log line
     // gives no size it should be).
     const long long dataBytes = dataChunkBytes - dataChunkHeader(info.format);
-    if (frameBytes > 0 && dataChunkBytes != 0xFFFFFFFFLL && dataChunkBytes != 0x7FFFF000LL &&
-        dataBytes / frameBytes > d.frames) {
+    if (frameBytes > 0 && !pipeSize(dataChunkBytes) && dataBytes / frameBytes > d.frames) {
         d.logSaysShort = true;
     }
-    if (frameBytes > 0 && dataBytes > 0 && dataChunkBytes != 0xFFFFFFFFLL && dataChunkBytes != 0x7FFFF000LL) {
+    if (frameBytes > 0 && dataBytes > 0 && !pipeSize(dataChunkBytes)) {
         d.chunkFrames = dataBytes / frameBytes;
         if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_W64) d.chunkSlack = d.chunkFrames - (dataBytes - 7) / frameBytes;
     }
