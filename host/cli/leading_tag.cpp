@@ -11,9 +11,10 @@ namespace {
 // one: "ID3", major version 2 to 4, a revision, flags, and the size of what
 // follows the header as four 7-bit bytes; a footer (flag 0x10) adds 10. A
 // size byte with its top bit set (a damaged tag) counts by its low 7 bits,
-// as libsndfile reads it, so that both find the audio at the same place.
+// and any revision is taken, as libsndfile reads a tag, so that both find
+// the audio at the same place.
 sf_count_t tagBytes(const unsigned char (&h)[10]) {
-    if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] < 2 || h[3] > 4 || h[4] == 0xFF) return 0;
+    if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] < 2 || h[3] > 4) return 0;
     sf_count_t size = 0;
     for (int i = 6; i < 10; ++i) size = (size << 7) | (h[i] & 0x7F);
     const bool footer = h[3] == 4 && (h[5] & 0x10) != 0;

@@ -127,6 +127,11 @@ TEST(Tags, WavBehindId3Tags) {
              t[7] = static_cast<char>(0x80);
              return t;
          }()},
+        {"a tag of revision 0xFF", [&] {
+             std::string t = tag(3, 0, 35);
+             t[4] = static_cast<char>(0xFF);
+             return t;
+         }()},
     };
     ScratchDir dir;
     writeTake16(dir / "plain.wav");
