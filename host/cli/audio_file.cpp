@@ -73,6 +73,23 @@ std::optional<sf_count_t> decodableFrames(int fd) {
     return frames;
 }
 
+// libsndfile may give fewer frames than asked before the end of the data (an
+// ALAC packet at a time): a read goes on until it has them all, until
+// libsndfile gives none, or until a piece that came short failed (`failed`:
+// the decoder's error stands for the last read only), so that only the end
+// or damage reads short.
+template <class Sample, class Read, class Failed>
+sf_count_t readAll(Sample* frames, sf_count_t count, int channels, Read&& read, Failed&& failed) {
+    sf_count_t got = 0;
+    while (got < count) {
+        const sf_count_t n = read(frames + got * channels, count - got);
+        if (n <= 0) break;
+        got += n;
+        if (got < count && failed()) break;
+    }
+    return got;
+}
+
 }  // namespace
 
 std::string describeMissing(const std::string& path) { return missingPart(path); }
@@ -195,8 +212,10 @@ double InputAudio::nominalKbps() const {
     return static_cast<double>(*nominal) / 1000.0;
 }
 
+bool InputAudio::readFailed() const { return sf_error(file_) != SF_ERR_NO_ERROR || io_->error() != 0; }
+
 void InputAudio::checkRead(sf_count_t got, sf_count_t wanted) {
-    if (got < wanted && (sf_error(file_) != SF_ERR_NO_ERROR || io_->error() != 0)) {
+    if (got < wanted && readFailed()) {
         // The frames of this read decoded before the damage count too.
         const std::string detail = io_->error() != 0 ? std::strerror(io_->error()) : sf_strerror(file_);
         throw RunError(readFailure(name_, static_cast<double>(framesRead_ + std::max<sf_count_t>(got, 0)) /
@@ -220,31 +239,10 @@ void InputAudio::checkRead(sf_count_t got, sf_count_t wanted) {
     }
 }
 
-namespace {
-
-// libsndfile may give fewer frames than asked before the end of the data (an
-// ALAC packet at a time): a read goes on until it has them all, until
-// libsndfile gives none, or until a piece that came short failed (`failed`:
-// the decoder's error stands for the last read only), so that only the end
-// or damage reads short.
-template <class Sample, class Read, class Failed>
-sf_count_t readAll(Sample* frames, sf_count_t count, int channels, Read&& read, Failed&& failed) {
-    sf_count_t got = 0;
-    while (got < count) {
-        const sf_count_t n = read(frames + got * channels, count - got);
-        if (n <= 0) break;
-        got += n;
-        if (got < count && failed()) break;
-    }
-    return got;
-}
-
-}  // namespace
-
 sf_count_t InputAudio::read(std::int16_t* frames, sf_count_t count) {
     const sf_count_t got = readAll(
         frames, count, info_.channels, [&](std::int16_t* to, sf_count_t n) { return sf_readf_short(file_, to, n); },
-        [&] { return sf_error(file_) != SF_ERR_NO_ERROR || io_->error() != 0; });
+        [&] { return readFailed(); });
     checkRead(got, count);
     return got;
 }
@@ -252,7 +250,7 @@ sf_count_t InputAudio::read(std::int16_t* frames, sf_count_t count) {
 sf_count_t InputAudio::read(float* frames, sf_count_t count) {
     const sf_count_t got = readAll(
         frames, count, info_.channels, [&](float* to, sf_count_t n) { return sf_readf_float(file_, to, n); },
-        [&] { return sf_error(file_) != SF_ERR_NO_ERROR || io_->error() != 0; });
+        [&] { return readFailed(); });
     checkRead(got, count);
     return got;
 }

@@ -60,6 +60,8 @@ public:
 
 private:
     void checkRead(sf_count_t got, sf_count_t wanted);
+    // Whether the last read failed: the decoder's error, or the system's.
+    bool readFailed() const;
     void release();
 
     std::string name_;
